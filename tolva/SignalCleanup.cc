@@ -15,6 +15,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "RecurringFault.h"
+
 namespace tolva {
 
 namespace {
@@ -90,6 +92,19 @@ std::atomic<pid_t> gOwner{0};
 // Set once the files are being removed for the end of the run.
 std::atomic<bool> gEnding{false};
 
+// At the first process of a PID namespace, the fault the run let run
+// again, which did not fault again (its page was made readable meanwhile,
+// or a process queued it with the kernel's code): the run's next signal,
+// or its exit, which all remove the armed files, ends it with that fault's
+// status.
+std::atomic<int> gUnrepeated{0};
+
+// A second is ample for a fault to recur at once, and bounds a run that
+// goes on after one that does not.
+const unsigned kRecurSeconds = 1;
+
+[[noreturn]] void exit_as_signalled(int signal) { _exit(128 + signal); }
+
 // A create in a FUSE or NFS folder may take its time: the end waits this
 // long, in all, for those under way on other threads, so that a signal
 // still ends the run within a tenth of a second.
@@ -135,19 +150,31 @@ void remove_armed_files()
   const long long deadline = monotonic_ns() + kCreateWaitNs;
   for (Block* block = &gFirst; block != nullptr; block = block->next.load())
     for (Slot& slot : block->slots) remove_slot(slot, deadline);
+  const int unrepeated = gUnrepeated.load();
+  if (unrepeated != 0) exit_as_signalled(unrepeated);
 }
 
 namespace {
 
-// A fault the kernel raised at an instruction, which runs again once the
-// handler returns: the kernel then forces the fault on the process with
-// its default action, also on the first process of a PID namespace, which
-// no signal sent ends. A trap and a seccomp SIGSYS resume past their
-// instruction, so they do not recur.
-bool recurs(int signal, const siginfo_t* info)
+void restore_default(int signal)
 {
-  return info != nullptr && info->si_code > 0 &&
-         (signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL);
+  struct sigaction fallback = {};
+  fallback.sa_handler = SIG_DFL;
+  sigaction(signal, &fallback, nullptr);
+}
+
+// The first process of a PID namespace drops every signal a process sends
+// it while the default action is in place, its own too: a fault the kernel
+// raised is let run again instead, which the kernel then forces with its
+// default action, so that the run dies of it with its core, as anywhere;
+// any other signal ends the run at once, with the status a shell gives it.
+void end_first_process(int signal, siginfo_t* info, void* context)
+{
+  if (!raised_by_kernel(signal, info)) exit_as_signalled(signal);
+  restore_default(signal);
+  back_onto_instruction(signal, info, context);
+  gUnrepeated.store(signal);
+  alarm(kRecurSeconds);
 }
 
 // The signal is queued again to this thread, with its own information,
@@ -155,17 +182,17 @@ bool recurs(int signal, const siginfo_t* info)
 // default action, a fault at the instruction that made it, with its own
 // code and address in the core, whether that instruction would fault again
 // or not. When it cannot be queued (a full queue of real-time signals) a
-// plain one is sent. The first process of a PID namespace drops every
-// signal queued so, as no default action ends that process: unless the
-// fault recurs, it ends at once, with the status a shell gives the signal.
-void remove_and_die(int signal, siginfo_t* info, void*)
+// plain one is sent.
+void remove_and_die(int signal, siginfo_t* info, void* context)
 {
   const int saved = errno;
   remove_armed_files();
-  if (getpid() == 1 && !recurs(signal, info)) _exit(128 + signal);
-  struct sigaction fallback = {};
-  fallback.sa_handler = SIG_DFL;
-  sigaction(signal, &fallback, nullptr);
+  if (getpid() == 1) {
+    end_first_process(signal, info, context);
+    errno = saved;
+    return;
+  }
+  restore_default(signal);
   if (syscall(SYS_rt_tgsigqueueinfo, getpid(), syscall(SYS_gettid), signal, info) != 0) kill(getpid(), signal);
   errno = saved;
 }

@@ -5,9 +5,12 @@
 // a fault (SIGSEGV, SIGBUS, SIGFPE, SIGILL from the kernel) at its own
 // instruction, with its own code and address, whether it would recur or
 // not. The first process of a PID namespace takes a signal's default
-// action only from a fault the kernel forces, one that recurs at its
-// instruction: there such a fault ends the run so too, with its core, and
-// every other signal ends it at once, with 128 + the signal's number. A
+// action only from a fault the kernel forces: there a fault the kernel
+// raised (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS) is run again
+// with its default action in place, and so ends the run too, with its
+// core; one that does not fault again ends the run within a second, at
+// its next signal or its exit, and every other signal ends it at once,
+// each with 128 + the signal's number. A
 // signal that the process inherited as ignored, or that another handler
 // already takes, is left alone. An exit that skips the destructors (exit,
 // a lost X server) removes them too. Only the process that armed a removal
@@ -112,7 +115,8 @@ constexpr bool is_move(State from, State to)
 // Removes every armed file now, for the exits that skip destructors,
 // waiting a few hundredths of a second at most for creates under way. The
 // run is ending: a thread that asks for a file after this gets none, and
-// waits for the process to end.
+// waits for the process to end. Every end of the run passes here: after a
+// fault that did not recur, it ends the run with that fault's status.
 void remove_armed_files();
 
 }  // namespace tolva

@@ -2,8 +2,9 @@
  * SHIM_FAULT_FSYNC: fsync (the -o file's, still armed) faults: =accerr, a
  * read of a page the next unlink makes readable; =bus, a read of a mapped
  * page past its file's end; =fpe, a SIGFPE the process
- * queues itself, as SHIM_FAULT_TMPFILE=fpe at an O_TMPFILE open; else a
- * write at address 16. The first unlink of a path holding SHIM_HOLD_UNLINK
+ * queues itself, as SHIM_FAULT_TMPFILE=fpe at an O_TMPFILE open; =trap, a
+ * breakpoint; =sys, a call its seccomp filter refuses; else a write at
+ * address 16. The first unlink of a path holding SHIM_HOLD_UNLINK
  * (its signals held), the first fork's parent (SHIM_HOLD_FORK=1), or the
  * first create of a path holding SHIM_HOLD_CREATE, made by another process
  * (a FUSE server), makes SHIM_DIR/held and waits for SHIM_DIR/go;
@@ -78,6 +79,27 @@ static void hold(const char* name, const char* go)
   for (int k = 0; k < 600000 && access(in_dir(path, go), F_OK) != 0; ++k) syscall(SYS_nanosleep, &pause, NULL);
 }
 
+static void breakpoint(void)
+{
+#if defined(__x86_64__) || defined(__i386__)
+  __asm__ volatile("int3");
+#else
+  __builtin_trap();
+#endif
+}
+
+/* A call this thread's seccomp filter refuses with a SIGSYS. */
+static void refused_call(void)
+{
+  struct sock_filter trap[] = {BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+                               BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_getppid, 0, 1),
+                               BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_TRAP),
+                               BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW)};
+  struct sock_fprog filter = {4, trap};
+  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) || prctl(PR_SET_SECCOMP, 2, &filter)) abort();
+  syscall(SYS_getppid);
+}
+
 static void fault(const char* how)
 {
   int* volatile nowhere = (int*)16;
@@ -88,6 +110,10 @@ static void fault(const char* how)
     (void)*(page = mmap(NULL, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
   else if (how && !strcmp(how, "bus"))
     (void)*(volatile char*)mmap(NULL, 4096, PROT_READ, MAP_SHARED, memfd_create("empty", 0), 0);
+  else if (how && !strcmp(how, "trap"))
+    breakpoint();
+  else if (how && !strcmp(how, "sys"))
+    refused_call();
   else if (how)
     *nowhere = 0;
 }

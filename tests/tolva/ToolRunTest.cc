@@ -460,8 +460,8 @@ TEST(ToolRun, SignalWhileTheAlignedFileIsWrittenLeavesNothingBehind)
   // signal. Any signal that ends a process, a write past the file-size
   // limit, and the window's X server gone (0). A fault in the -o file's
   // fsync, traced, must kill the run itself, with its code, also one that
-  // would not recur (a page made readable meanwhile, a SIGFPE the process
-  // sent itself, also at a pipe's copy); a USR1 while the TERM's handler
+  // would not recur (kOnce: a page made readable meanwhile, a SIGFPE the
+  // process sent itself, also at a pipe's copy); a USR1 while the TERM's handler
   // unlinks (kSecond: a worker waits on the pipe, still open); a TERM
   // while a pipe's copy, with no unnamed file to be had, still has a name
   // (kHeld); while its create is under way on a thread that holds every
@@ -476,9 +476,10 @@ TEST(ToolRun, SignalWhileTheAlignedFileIsWrittenLeavesNothingBehind)
   // thread or on a worker (kAsked), must not be made, nor, refused, end
   // the run itself. As the first process of a PID namespace (pid1), where
   // only a fault the kernel forces takes its default action, the run dies
-  // of its own fault (kNone there), and exits with 128 + the signal sent,
-  // whether a file is armed or not, a SEGV from another process too.
-  enum Moment { kWritten, kNone, kWindow, kSecond, kHeld, kWaiting, kRaise, kSecondEnd, kPending, kAsked };
+  // of its own fault (kNone there, a breakpoint and a refused call too),
+  // and exits with 128 + the signal sent, whether a file is armed or not, a
+  // SEGV from another process too, or of a fault that did not recur.
+  enum Moment { kWritten, kNone, kOnce, kWindow, kSecond, kHeld, kWaiting, kRaise, kSecondEnd, kPending, kAsked };
   struct Row
   {
     int signal;
@@ -498,10 +499,10 @@ TEST(ToolRun, SignalWhileTheAlignedFileIsWrittenLeavesNothingBehind)
                       {SIGUSR1, kWritten, {written}}, {SIGALRM, kWritten, {written}}, {SIGXFSZ, kNone, {}},
                       {0, kWindow, {}}, {SIGRTMIN + 4, kWritten, {written, "SHIM_NO_QUEUE=1"}},
                       {SIGSEGV, kNone, {"SHIM_FAULT_FSYNC=1"}, SEGV_MAPERR},
-                      {SIGSEGV, kNone, {"SHIM_FAULT_FSYNC=accerr"}, SEGV_ACCERR},
+                      {SIGSEGV, kOnce, {"SHIM_FAULT_FSYNC=accerr"}, SEGV_ACCERR},
                       {SIGBUS, kNone, {"SHIM_FAULT_FSYNC=bus"}, BUS_ADRERR},
-                      {SIGFPE, kNone, {"SHIM_FAULT_FSYNC=fpe"}, FPE_INTDIV},
-                      {SIGFPE, kNone, {named, "SHIM_FAULT_TMPFILE=fpe"}}, {SIGUSR1, kSecond, {out_held}},
+                      {SIGFPE, kOnce, {"SHIM_FAULT_FSYNC=fpe"}, FPE_INTDIV},
+                      {SIGFPE, kOnce, {named, "SHIM_FAULT_TMPFILE=fpe"}}, {SIGUSR1, kSecond, {out_held}},
                       {SIGTERM, kHeld, {named, copy_held}},
                       {SIGTERM, kWaiting, {named, create, late, "SHIM_FREEZE=1"}},
                       {SIGTERM, kRaise, {named, create, late, raise}},
@@ -513,6 +514,10 @@ TEST(ToolRun, SignalWhileTheAlignedFileIsWrittenLeavesNothingBehind)
                       {SIGHUP, kHeld, {named, copy_held}, 0, false, false, true},
                       {SIGSEGV, kNone, {"SHIM_FAULT_FSYNC=1"}, 0, false, false, true},
                       {SIGBUS, kNone, {"SHIM_FAULT_FSYNC=bus"}, 0, false, false, true},
+                      {SIGTRAP, kNone, {"SHIM_FAULT_FSYNC=trap"}, 0, false, false, true},
+                      {SIGSYS, kNone, {"SHIM_FAULT_FSYNC=sys"}, 0, false, false, true},
+                      {SIGSEGV, kOnce, {"SHIM_FAULT_FSYNC=accerr"}, 0, false, false, true},
+                      {SIGFPE, kOnce, {named, "SHIM_FAULT_TMPFILE=fpe"}, 0, false, false, true},
                       {SIGSEGV, kWritten, {written}, 0, false, false, true},
                       {SIGTERM, kWritten, {"SHIM_HOLD_WRITE=/dev/null"}, 0, false, false, true, true}};
   TempDir out, shim;
@@ -690,7 +695,8 @@ TEST(ToolRun, SignalWhileTheAlignedFileIsWrittenLeavesNothingBehind)
         EXPECT_FALSE(noted("made")()) << "a copy was made after the end began";
         write_file(shim.file("go"), "");
         break;
-      case kNone: break;
+      case kNone:
+      case kOnce: break;
     }
     // A traced run stops at each signal: the fault's must be the last.
     for (auto end = std::chrono::steady_clock::now() + std::chrono::minutes(5);
