@@ -84,6 +84,12 @@ CReplacedFile::CReplacedFile(const char* name) : target(name), fd(-1), error(0),
     error = errno;
     return;
   }
+  if (exists && S_ISSOCK(st.st_mode)) {
+    // No open reaches a socket (ENXIO): one the run holds (standard output
+    // handed to a journal) is written through its descriptor, as a pipe is.
+    if ((fd = writer_of(st)) < 0) error = errno == EBADF ? ENXIO : errno;
+    return;
+  }
   if (exists && !S_ISREG(st.st_mode)) {
     path = target;
     if (S_ISDIR(st.st_mode))

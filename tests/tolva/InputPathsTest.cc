@@ -359,16 +359,18 @@ TEST(ToolInputs, ReadOrRefusedAsFromOneThreadAndOneFile)
        "e1 e2 abs l1 $f/deep; do tolva -c -o $l " + one + " @a.pdb && test -L $l && grep -c ^END ${l%1}.pdb; done "
        ">/dev/null 2>&1; grep -c ^END e1.pdb e2.pdb abs.pdb c40.pdb $f/deep.pdb; tolva -c -o $n " + one + " @a.pdb "
        ">/dev/null 2>&1; grep -c ^END $n; find . -name '*.?????\?' | wc -l", 0, "^(.*:1\n){5}1\n0\n$", ""},
-    // A descriptor whose file has no name (deleted while open, a memfd)
-    // is written through the run's own, as a pipe is, and no file is made
-    // after its link's text; another process's is refused.
+    // A descriptor whose file has no name (deleted while open, a memfd, a
+    // socket) is written through the run's own, as a pipe is, and no file
+    // is made after its link's text; another process's is refused.
     {"exec 3>@log && echo kept >&3 && rm @log && for o in /dev/stdout /dev/fd/1 /proc/self/fd/1; do tolva -c -o $o " +
        one + " " + example(2) + " >&3; done; grep -c -e ^END -e ^kept -e 'RMSD =' /proc/self/fd/3; python3 -c "
-       "\"import os, subprocess as s; f = os.memfd_create('tolva-row'); s.run(['$T', '-c', '-o', '/dev/fd/%d' % f, '" +
-       one + "', '" + example(2) + "'], pass_fds=[f], stdout=s.DEVNULL); print(os.pread(f, 1 << 20, 0).count(b'END "
-       "  '))\"; ls -a @ / | grep -e 'log (deleted)' -e memfd:tolva-row | wc -l; exec 4>@log && rm @log && tolva -o "
-       "/proc/$$/fd/4 " + one + " @fifo 4>&- 2>&1 | sed s/$$/PID/",
-     0, "^7\n1\n0\ntolva:4.0: Cannot write alignment file /proc/PID/fd/4: Bad file descriptor\\.\n$", ""},
+       "\"import os, socket, subprocess as s; f = os.memfd_create('tolva-row'); a, b = socket.socketpair(); o = ['$T', "
+       "'-c', '-o', '/dev/fd/%d' % f, '" + one + "', '" + example(2) + "']; s.run(o, pass_fds=[f], stdout=s.DEVNULL); "
+       "p = s.Popen(o[:3] + ['/dev/stdout'] + o[4:], stdout=a); a.close(); r = b.makefile('rb').read(); p.wait(); "
+       "print(os.pread(f, 1 << 20, 0).count(b'END   '), r.count(b'END   '))\"; ls -a @ / | grep -e 'log (deleted)' "
+       "-e memfd:tolva-row | wc -l; exec 4>@log && rm @log && tolva -o /proc/$$/fd/4 " + one + " @fifo 4>&- 2>&1 | "
+       "sed s/$$/PID/",
+     0, "^7\n1 1\n0\ntolva:4.0: Cannot write alignment file /proc/PID/fd/4: Bad file descriptor\\.\n$", ""},
     // Nor 41 links, also where one of them is a folder's.
     {"ln -s nosuch/new.pdb @lnk2 && ln -s lnk3 @lnk4 && ln -s lnk4 @lnk3 && ln -s t/l1 @l0 && ln -s t @td && ln -s "
        "td/l2 @ld && for l in lnk2 lnk3 l0 ld; do tolva -c -o @$l " + one + " @fifo; test -L @$l || echo replaced; "
