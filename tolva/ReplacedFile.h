@@ -19,9 +19,9 @@ public:
   // known before any work is done; GetError tells. A target that exists
   // and is no regular file (/dev/null, a pipe) is written in place: it
   // holds nothing to lose, and is only opened by Open. So is a regular file
-  // that no name leads to (a deleted file behind /dev/stdout), through
-  // the run's own descriptor of it, taken at once: there is none to take
-  // of another process's.
+  // that no name leads to (a deleted file behind /dev/stdout), and a
+  // socket, which no open reaches, through the run's own descriptor of it,
+  // taken at once: there is none to take of another process's.
   explicit CReplacedFile(const char* target);
   // Removes the temporary file unless Commit put it in place.
   ~CReplacedFile();
