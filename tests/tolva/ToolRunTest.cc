@@ -461,8 +461,8 @@ TEST(ToolRun, SignalWhileTheAlignedFileIsWrittenLeavesNothingBehind)
   // limit, and the window's X server gone (0). A fault in the -o file's
   // fsync, traced, must kill the run itself, with its code, also one that
   // would not recur (kOnce: a page made readable meanwhile, a SIGFPE the
-  // process sent itself, also at a pipe's copy); a USR1 while the TERM's handler
-  // unlinks (kSecond: a worker waits on the pipe, still open); a TERM
+  // process sent itself, also at a pipe's copy); a USR1 while the TERM's
+  // handler unlinks (kSecond: a worker waits on the pipe, still open); a TERM
   // while a pipe's copy, with no unnamed file to be had, still has a name
   // (kHeld); while its create is under way on a thread that holds every
   // signal, landing as the end waits for it (kWaiting: the clock stands
