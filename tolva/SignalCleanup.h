@@ -1,20 +1,20 @@
 // The temporary files that must not outlive the run (the -o file's, the
 // viewer's until its keeper has it, a pipe's copy while it has a name):
 // when a signal whose default action ends the process arrives, the handler
-// removes them, then the run dies of that signal with its default action,
-// a fault (SIGSEGV, SIGBUS, SIGFPE, SIGILL from the kernel) at its own
+// removes them, then the run dies of that signal with its default action, a
+// fault (SIGSEGV, SIGBUS, SIGFPE, SIGILL from the kernel) at its own
 // instruction, with its own code and address, whether it would recur or
-// not. The first process of a PID namespace takes a signal's default
-// action only from a fault the kernel forces: there a fault the kernel
-// raised (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS) is run again
-// with its default action in place, and so ends the run too, with its
-// core; one that does not fault again ends the run within a second, at
-// its next signal or its exit, and every other signal ends it at once,
-// each with 128 + the signal's number. A
-// signal that the process inherited as ignored, or that another handler
-// already takes, is left alone. An exit that skips the destructors (exit,
-// a lost X server) removes them too. Only the process that armed a removal
-// acts on it: a child forked later leaves the parent's files alone.
+// not. The first process of a PID namespace takes a signal's default action
+// only from a fault the kernel forces: there a fault the kernel raised
+// (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS) is run again with its
+// default action in place, and so ends the run too, with its core; one that
+// does not fault again ends the run within a second, at its next signal or
+// its exit, and every other signal ends it at once, each with 128 + the
+// signal's number. A signal that the process inherited as ignored, or that
+// another handler already takes, is left alone. An exit that skips the
+// destructors (exit, a lost X server) removes them too. Only the process
+// that armed a removal acts on it: a child forked later leaves the parent's
+// files alone.
 #ifndef TOLVA_SIGNALCLEANUP_H
 #define TOLVA_SIGNALCLEANUP_H
 
