@@ -84,13 +84,14 @@ struct Block
 };
 
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<Block*>::is_always_lock_free &&
-                  std::atomic<pthread_t>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+                  std::atomic<pthread_t>::is_always_lock_free,
               "the handler reads the slots");
 
 Block gFirst;
 std::atomic<pid_t> gOwner{0};
-// Set once the files are being removed for the end of the run.
-std::atomic<bool> gEnding{false};
+// Set once the files are being removed for the end of the run. An int, as
+// a bool takes a lock on machines with no byte-wide atomics (riscv64).
+std::atomic<int> gEnding{0};
 
 // At the first process of a PID namespace, the fault the run let run
 // again, which did not fault again (its page was made readable meanwhile,
@@ -146,7 +147,7 @@ void remove_slot(Slot& slot, long long deadline)
 void remove_armed_files()
 {
   if (getpid() != gOwner.load()) return;
-  gEnding.store(true);
+  gEnding.store(1);
   const long long deadline = monotonic_ns() + kCreateWaitNs;
   for (Block* block = &gFirst; block != nullptr; block = block->next.load())
     for (Slot& slot : block->slots) remove_slot(slot, deadline);
