@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "FollowedName.h"
@@ -36,6 +38,45 @@ std::string temporary_pattern(int folder, const std::string& name)
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+// The statx attributes the kernel could tell of `name` in `folder`
+// (AT_FDCWD or a descriptor, "." for the folder itself); none where it
+// tells nothing.
+unsigned long long attributes(int folder, const char* name)
+{
+  struct statx st;
+  if (statx(folder, name, AT_SYMLINK_NOFOLLOW, 0, &st) != 0) return 0;
+  return st.stx_attributes & st.stx_attributes_mask;
+}
+
+// Whether the process may remove another user's file from a sticky
+// folder.
+bool may_remove_others_files()
+{
+  __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+  return syscall(SYS_capget, &header, data) == 0 && (data[0].effective & (1u << CAP_FOWNER)) != 0;
+}
+
+// Whether a rename in `folder` can put a new file in the place of `name`,
+// the existing `file`, as the kernel judges it: not over a mount point (a
+// file bind-mounted into a container), nor in a folder that only grows,
+// nor in a sticky folder (/tmp) over a file that is neither the run's nor
+// in the run's folder, without the right to remove it.
+bool rename_replaces(int folder, const char* name, const struct stat& file)
+{
+  struct stat dir;
+  if (fstatat(folder, ".", &dir, 0) != 0) return true;
+  // Kernels that do not mark a mount's root still tell one on another device.
+  if ((attributes(folder, name) & STATX_ATTR_MOUNT_ROOT) || dir.st_dev != file.st_dev) return false;
+  if (attributes(folder, ".") & STATX_ATTR_APPEND) return false;
+  const uid_t self = geteuid();
+  return !(dir.st_mode & S_ISVTX) || file.st_uid == self || dir.st_uid == self || may_remove_others_files();
+}
+
+// A temporary the folder refuses to the run, where the file itself may
+// yet be written.
+bool folder_refused(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
 // A copy of a descriptor of the process that writes to that file, so that
 // what is written through it goes on from where the run's other writes
 // there stand, as into a pipe; -1 with errno set, EBADF where the process
@@ -62,7 +103,7 @@ int writer_of(const struct stat& file)
 
 }  // namespace
 
-CReplacedFile::CReplacedFile(const char* name) : target(name), fd(-1), error(0), temporary(false)
+CReplacedFile::CReplacedFile(const char* name) : target(name), fd(-1), error(0), temporary(false), emptied(false)
 {
   // An empty name names no file, as open would say; its temporary file
   // would land in the working folder.
@@ -113,8 +154,22 @@ CReplacedFile::CReplacedFile(const char* name) : target(name), fd(-1), error(0),
     return;
   }
   if ((error = final->GetError()) != 0) return;
+  // No file replaces one the kernel keeps from being changed: the shell's
+  // > fails there too.
+  if (exists && (attributes(folder, final->GetName().c_str()) & (STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND))) {
+    error = EPERM;
+    return;
+  }
+  if (exists && !rename_replaces(folder, final->GetName().c_str(), st)) {
+    WriteInto();
+    return;
+  }
   std::string pattern = temporary_pattern(folder, final->GetName());
   fd = make_removed_on_signal(&pattern[0], 0, folder);
+  if (fd < 0 && exists && folder_refused(errno)) {
+    WriteInto();
+    return;
+  }
   if (fd < 0) {
     error = errno;
     return;
@@ -133,6 +188,13 @@ CReplacedFile::~CReplacedFile()
   }
 }
 
+void CReplacedFile::WriteInto()
+{
+  fd = openat(final->GetFolder(), final->GetName().c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) error = errno;
+  emptied = true;
+}
+
 bool CReplacedFile::Fail()
 {
   if (error == 0) error = errno;
@@ -147,6 +209,8 @@ int CReplacedFile::Open()
     fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) Fail();
   }
+  if (error == 0 && emptied && ftruncate(fd, 0) != 0) Fail();
+  emptied = false;
   return error == 0 ? fd : -1;
 }
 

@@ -1,7 +1,11 @@
 // A file written whole or not at all: the text goes to a temporary file
 // beside the file the target's links lead to, which takes that file's
 // place only once it is complete, so that a failed write, or a signal that
-// ends the run, leaves the target as it was and nothing else behind.
+// ends the run, leaves the target as it was and nothing else behind. A
+// file no rename can replace (a mount point, a container's bind-mounted
+// file; one in a folder the run cannot write, or in a sticky folder that
+// keeps it from the run) is written into instead, as the shell's > does,
+// but only once the work is done.
 #ifndef TOLVA_REPLACEDFILE_H
 #define TOLVA_REPLACEDFILE_H
 
@@ -21,7 +25,8 @@ public:
   // holds nothing to lose, and is only opened by Open. So is a regular file
   // that no name leads to (a deleted file behind /dev/stdout), and a
   // socket, which no open reaches, through the run's own descriptor of it,
-  // taken at once: there is none to take of another process's.
+  // taken at once: there is none to take of another process's. A
+  // regular file no rename can replace is opened for writing at once.
   explicit CReplacedFile(const char* target);
   // Removes the temporary file unless Commit put it in place.
   ~CReplacedFile();
@@ -30,7 +35,8 @@ public:
 
   // The errno of the last step that failed; 0 while none has.
   int GetError() const { return error; }
-  // Where to write: -1 when the file could not be made or opened.
+  // Where to write: -1 when the file could not be made or opened. A file
+  // written into is emptied only now.
   int Open();
   // Puts the written file in the target's place, with the target's
   // permissions (a new file's are 0666 less the umask). False when that
@@ -39,6 +45,8 @@ public:
 
 private:
   bool Fail();
+  // Opens the existing file the links lead to, to be written into.
+  void WriteInto();
 
   std::string target;
   // Where the target's links lead, for a file replaced.
@@ -48,6 +56,8 @@ private:
   int fd;
   int error;
   bool temporary;
+  // The file is written into, and emptied first.
+  bool emptied;
 };
 
 }  // namespace tolva

@@ -356,21 +356,35 @@ TEST(ToolInputs, ReadOrRefusedAsFromOneThreadAndOneFile)
        "n=$(printf %0250d 0 | tr 0 n) && for e in e1 e2 abs c40 $f/deep; do echo old > $e.pdb; done && ln -s e1.pdb e1 "
        "&& ln -s e2b e2 && ln -s e2.pdb e2b && ln -s @t/abs.pdb abs && ln -s c40.pdb l40 && for i in $(seq 39); do "
        "ln -s l$((41 - i)) l$((40 - i)); done && ln -s $(printf 'x/../%.0s' $(seq 490))deep.pdb $f/deep && for l in "
-       "e1 e2 abs l1 $f/deep; do tolva -c -o $l " + one + " @a.pdb && test -L $l && grep -c ^END ${l%1}.pdb; done "
-       ">/dev/null 2>&1; grep -c ^END e1.pdb e2.pdb abs.pdb c40.pdb $f/deep.pdb; tolva -c -o $n " + one + " @a.pdb "
-       ">/dev/null 2>&1; grep -c ^END $n; find . -name '*.?????\?' | wc -l", 0, "^(.*:1\n){5}1\n0\n$", ""},
+       "e1 e2 abs l1 $f/deep; do tolva -c -o $l " + one + " @a.pdb >/dev/null 2>&1; test -L $l && echo link; done; "
+       "grep -c ^END e1.pdb e2.pdb abs.pdb c40.pdb $f/deep.pdb; tolva -c -o $n " + one + " @a.pdb >/dev/null 2>&1; "
+       "grep -c ^END $n; find . -name '*.?????\?' | wc -l", 0, "^(link\n){5}(.*:1\n){5}1\n0\n$", ""},
     // A descriptor whose file has no name (deleted while open, a memfd, a
     // socket) is written through the run's own, as a pipe is, and no file
     // is made after its link's text; another process's is refused.
     {"exec 3>@log && echo kept >&3 && rm @log && for o in /dev/stdout /dev/fd/1 /proc/self/fd/1; do tolva -c -o $o " +
        one + " " + example(2) + " >&3; done; grep -c -e ^END -e ^kept -e 'RMSD =' /proc/self/fd/3; python3 -c "
-       "\"import os, socket, subprocess as s; f = os.memfd_create('tolva-row'); a, b = socket.socketpair(); o = ['$T', "
+       "\"import os, socket, subprocess as s; f = os.memfd_create('tolva-row-$$'); a, b = socket.socketpair(); o = ['$T', "
        "'-c', '-o', '/dev/fd/%d' % f, '" + one + "', '" + example(2) + "']; s.run(o, pass_fds=[f], stdout=s.DEVNULL); "
        "p = s.Popen(o[:3] + ['/dev/stdout'] + o[4:], stdout=a); a.close(); r = b.makefile('rb').read(); p.wait(); "
        "print(os.pread(f, 1 << 20, 0).count(b'END   '), r.count(b'END   '))\"; ls -a @ / | grep -e 'log (deleted)' "
-       "-e memfd:tolva-row | wc -l; exec 4>@log && rm @log && tolva -o /proc/$$/fd/4 " + one + " @fifo 4>&- 2>&1 | "
-       "sed s/$$/PID/",
-     0, "^7\n1 1\n0\ntolva:4.0: Cannot write alignment file /proc/PID/fd/4: Bad file descriptor\\.\n$", ""},
+       "-e memfd:tolva-row-$$ | wc -l; exec 4>@log && rm @log && tolva -o /proc/$$/fd/4 " + one + " @fifo 4>&- 2>&1 | "
+       "sed s/$$/PID/; echo kept > @ro && exec 5<@ro && rm @ro && tolva -o /dev/fd/5 " + one + " @fifo 2>&1 || "
+       "true",
+     0, "^7\n1 1\n0\ntolva:4.0: Cannot write alignment file /proc/PID/fd/4: Bad file descriptor\\.\n"
+     "tolva:4.0: Cannot write alignment file /dev/fd/5: Bad file descriptor\\.\n$", ""},
+    // A file no rename can replace is written into once the work is done:
+    // bind-mounted (a container's), in a folder the run cannot write, in a
+    // sticky folder, another's; one it cannot write fails before any input
+    // is read.
+    {"if unshare -m true 2>&-; then unshare -m sh -c 'mount --make-rprivate / && echo old > @host.pdb && : > @bound.pdb "
+       "&& mount --bind @host.pdb @bound.pdb && tolva -c -o @bound.pdb " + one + " @a.pdb >/dev/null 2>&1'; grep -c "
+       "^END @host.pdb; mkdir @ro @st && echo old | tee @ro/w.pdb @ro/r.pdb @st/o.pdb >/dev/null && chmod 555 @ro && "
+       "chmod 444 @ro/r.pdb && chmod 1777 @st && chmod 666 @st/o.pdb && chown 1:1 @st @st/o.pdb && for o in @ro/w.pdb "
+       "@st/o.pdb; do setpriv --bounding-set=-all tolva -c -o $o " + one + " @a.pdb >/dev/null 2>&1; grep -c ^END $o; "
+       "done; setpriv --bounding-set=-all tolva -o @ro/r.pdb " + one + " @fifo; else : > @no-unshare; echo 1 1 1 | "
+       "tr ' ' '\\n'; echo \"$R\" >&2; false; fi",
+     1, "^1\n1\n1\n$", "tolva:4.0: Cannot write alignment file @ro/r.pdb: Permission denied.\n"},
     // Nor 41 links, also where one of them is a folder's.
     {"ln -s nosuch/new.pdb @lnk2 && ln -s lnk3 @lnk4 && ln -s lnk4 @lnk3 && ln -s t/l1 @l0 && ln -s t @td && ln -s "
        "td/l2 @ld && for l in lnk2 lnk3 l0 ld; do tolva -c -o @$l " + one + " @fifo; test -L @$l || echo replaced; "
@@ -445,7 +459,8 @@ TEST(ToolInputs, ReadOrRefusedAsFromOneThreadAndOneFile)
   };
   const std::string kept = read_file(dir.file("a.pdb"));
   const std::vector<std::pair<std::string, std::string>> env = {
-    {"T", TOLVA_BINARY}, {"E", "tolva:4.0: Cannot write alignment file /dev/stdout: No such file or directory."}};
+    {"T", TOLVA_BINARY}, {"E", "tolva:4.0: Cannot write alignment file /dev/stdout: No such file or directory."},
+    {"R", resolved("tolva:4.0: Cannot write alignment file @ro/r.pdb: Permission denied.", dir)}};
   for (const Case& c : cases) {
     std::string line = resolved(c.command, dir);
     for (size_t at = 0; (at = line.find("tolva ", at)) != std::string::npos;) {
