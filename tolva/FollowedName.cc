@@ -3,28 +3,29 @@
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tolva {
 
-namespace {
-
-// As many links as the kernel follows in one name.
-const int kMaxLinks = 40;
-
-}  // namespace
-
 CFollowedName::CFollowedName(const char* start) : folder(AT_FDCWD), error(0)
 {
   std::string next = start;
-  for (int links = 0;; ++links) {
+  for (;;) {
     if (!Enter(next)) return;
     char to[PATH_MAX];
     const ssize_t n = readlinkat(folder, name.c_str(), to, sizeof to);
     // Not a link, or nothing there yet: the name is the last.
     if (n < 0 && (errno == EINVAL || errno == ENOENT)) return;
-    if (n < 0 || links == kMaxLinks || n == static_cast<ssize_t>(sizeof to)) {
-      error = n < 0 ? errno : links == kMaxLinks ? ELOOP : ENAMETOOLONG;
+    // The kernel judges the links left, as its open would: a name changed
+    // into a round while it is followed is refused, not followed forever.
+    struct stat st;
+    if (n >= 0 && fstatat(folder, name.c_str(), &st, 0) != 0 && errno == ELOOP) {
+      error = ELOOP;
+      return;
+    }
+    if (n < 0 || n == static_cast<ssize_t>(sizeof to)) {
+      error = n < 0 ? errno : ENAMETOOLONG;
       return;
     }
     next.assign(to, static_cast<size_t>(n));

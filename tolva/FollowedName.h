@@ -3,9 +3,10 @@
 // no link, whether a file stands there yet or not. Each link is followed
 // from its own folder, through that folder's descriptor, so that no path
 // is built longer than the kernel itself needs, and the kernel follows the
-// links on the way to each folder. Up to 40 links are followed, as the
-// kernel follows. A link in /proc to an open file (/dev/stdout) is read as
-// the path its text shows, which may not lead to that file.
+// links on the way to each folder. The kernel judges how many links are
+// too many, as it judges them for its open. A link in /proc to an open
+// file (/dev/stdout) is read as the path its text shows, which may not
+// lead to that file.
 #ifndef TOLVA_FOLLOWEDNAME_H
 #define TOLVA_FOLLOWEDNAME_H
 
@@ -21,9 +22,10 @@ public:
   CFollowedName(const CFollowedName&) = delete;
   CFollowedName& operator=(const CFollowedName&) = delete;
 
-  // The errno of the step that failed: ELOOP past 40 links, EISDIR for a
-  // name of a folder, a folder's own failure to open (ENOENT, ENOTDIR,
-  // EACCES); 0 when none did.
+  // The errno of the step that failed: ELOOP for links the kernel would
+  // not follow (a round, too many), EISDIR for a name of a folder, a
+  // folder's own failure to open (ENOENT, ENOTDIR, EACCES); 0 when none
+  // did.
   int GetError() const { return error; }
   // The folder's descriptor (AT_FDCWD for the working folder), held as a
   // path and closed with the object.
