@@ -11,6 +11,7 @@
 #include <mutex>
 #include <new>
 #include <pthread.h>
+#include <semaphore.h>
 #include <sys/random.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -94,10 +95,10 @@ std::atomic<pid_t> gOwner{0};
 std::atomic<int> gEnding{0};
 
 // At the first process of a PID namespace, the fault the run let run
-// again, which did not fault again (its page was made readable meanwhile,
+// again, which may not fault again (its page was made readable meanwhile,
 // or a process queued it with the kernel's code): the run's next signal,
 // or its exit, which all remove the armed files, ends it with that fault's
-// status.
+// status, and so does the watcher below within a second.
 std::atomic<int> gUnrepeated{0};
 
 // A second is ample for a fault to recur at once, and bounds a run that
@@ -105,6 +106,37 @@ std::atomic<int> gUnrepeated{0};
 const unsigned kRecurSeconds = 1;
 
 [[noreturn]] void exit_as_signalled(int signal) { _exit(128 + signal); }
+
+// There, a thread of the run's own, which holds every signal, waits for a
+// fault let run again, then a second, and ends the run if the fault has
+// not: a timer's signal could be one the run was started with ignored or
+// held. Where no thread could be started, the alarm is the bound.
+sem_t gFaulted;
+std::atomic<int> gWatching{0};
+
+void* end_unrepeated(void*)
+{
+  while (sem_wait(&gFaulted) != 0) {
+  }
+  timespec left = {kRecurSeconds, 0};
+  while (nanosleep(&left, &left) != 0) {
+  }
+  exit_as_signalled(gUnrepeated.load());
+}
+
+void watch_for_unrepeated_faults()
+{
+  if (sem_init(&gFaulted, 0, 0) != 0) return;
+  sigset_t all, previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &previous);
+  pthread_t watcher;
+  if (pthread_create(&watcher, nullptr, end_unrepeated, nullptr) == 0) {
+    pthread_detach(watcher);
+    gWatching.store(1);
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
 
 // A create in a FUSE or NFS folder may take its time: the end waits this
 // long, in all, for those under way on other threads, so that a signal
@@ -142,17 +174,22 @@ void remove_slot(Slot& slot, long long deadline)
   }
 }
 
-}  // namespace
-
-void remove_armed_files()
+void remove_files()
 {
   if (getpid() != gOwner.load()) return;
   gEnding.store(1);
   const long long deadline = monotonic_ns() + kCreateWaitNs;
   for (Block* block = &gFirst; block != nullptr; block = block->next.load())
     for (Slot& slot : block->slots) remove_slot(slot, deadline);
+}
+
+}  // namespace
+
+void remove_armed_files()
+{
+  remove_files();
   const int unrepeated = gUnrepeated.load();
-  if (unrepeated != 0) exit_as_signalled(unrepeated);
+  if (unrepeated != 0 && getpid() == gOwner.load()) exit_as_signalled(unrepeated);
 }
 
 namespace {
@@ -167,15 +204,18 @@ void restore_default(int signal)
 // The first process of a PID namespace drops every signal a process sends
 // it while the default action is in place, its own too: a fault the kernel
 // raised is let run again instead, which the kernel then forces with its
-// default action, so that the run dies of it with its core, as anywhere;
-// any other signal ends the run at once, with the status a shell gives it.
-void end_first_process(int signal, siginfo_t* info, void* context)
+// default action, so that the run dies of it with its core, as anywhere.
+// Each thread that faults does so, whatever fault another thread met.
+void run_fault_again(int signal, siginfo_t* info, void* context)
 {
-  if (!raised_by_kernel(signal, info)) exit_as_signalled(signal);
+  remove_files();
   restore_default(signal);
   back_onto_instruction(signal, info, context);
   gUnrepeated.store(signal);
-  alarm(kRecurSeconds);
+  if (gWatching.load())
+    sem_post(&gFaulted);
+  else
+    alarm(kRecurSeconds);
 }
 
 // The signal is queued again to this thread, with its own information,
@@ -187,12 +227,15 @@ void end_first_process(int signal, siginfo_t* info, void* context)
 void remove_and_die(int signal, siginfo_t* info, void* context)
 {
   const int saved = errno;
-  remove_armed_files();
-  if (getpid() == 1) {
-    end_first_process(signal, info, context);
+  if (getpid() == 1 && raised_by_kernel(signal, info)) {
+    run_fault_again(signal, info, context);
     errno = saved;
     return;
   }
+  remove_armed_files();
+  // At PID 1 any other signal ends the run at once, with the status a
+  // shell gives it.
+  if (getpid() == 1) exit_as_signalled(signal);
   restore_default(signal);
   if (syscall(SYS_rt_tgsigqueueinfo, getpid(), syscall(SYS_gettid), signal, info) != 0) kill(getpid(), signal);
   errno = saved;
@@ -203,6 +246,7 @@ void install()
   static std::once_flag once;
   std::call_once(once, [] {
     gOwner.store(getpid());
+    if (getpid() == 1) watch_for_unrepeated_faults();
     std::atexit(remove_armed_files);
     struct sigaction action = {};
     action.sa_sigaction = remove_and_die;

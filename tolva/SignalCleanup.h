@@ -6,15 +6,16 @@
 // instruction, with its own code and address, whether it would recur or
 // not. The first process of a PID namespace takes a signal's default action
 // only from a fault the kernel forces: there a fault the kernel raised
-// (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS) is run again with its
-// default action in place, and so ends the run too, with its core; one that
-// does not fault again ends the run within a second, at its next signal or
-// its exit, and every other signal ends it at once, each with 128 + the
-// signal's number. A signal that the process inherited as ignored, or that
-// another handler already takes, is left alone. An exit that skips the
-// destructors (exit, a lost X server) removes them too. Only the process
-// that armed a removal acts on it: a child forked later leaves the parent's
-// files alone.
+// (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS), on any thread and
+// however many threads meet one, is run again with its default action in
+// place, and so ends the run too, with its core; one that does not fault
+// again ends the run within a second (a thread of the run's own waits for
+// it), or at its next signal or its exit, and every other signal ends it
+// at once, each with 128 + the signal's number. A signal that the process
+// inherited as ignored, or that another handler already takes, is left
+// alone. An exit that skips the destructors (exit, a lost X server)
+// removes them too. Only the process that armed a removal acts on it: a
+// child forked later leaves the parent's files alone.
 #ifndef TOLVA_SIGNALCLEANUP_H
 #define TOLVA_SIGNALCLEANUP_H
 
@@ -30,8 +31,9 @@ const sigset_t& handled_signals();
 
 // The first process of a PID namespace (a container's, run without an
 // init) is ended by no signal's default action but a forced fault's: there
-// the handlers are installed from the start, so that every handled signal
-// ends the run, whether a file is armed or not. What comes before they are
+// the handlers are installed from the start, with the thread that bounds
+// a fault that does not recur, so that every handled signal ends the run,
+// whether a file is armed or not. What comes before they are
 // (the run's first hundredths of a second), and signals 32 and 33, which
 // the C library keeps, the kernel drops there, as for any program.
 void handle_signals_as_first_process();

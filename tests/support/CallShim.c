@@ -3,8 +3,9 @@
  * read of a page the next unlink makes readable; =bus, a read of a mapped
  * page past its file's end; =fpe, a SIGFPE the process
  * queues itself, as SHIM_FAULT_TMPFILE=fpe at an O_TMPFILE open; =trap, a
- * breakpoint; =sys, a call its seccomp filter refuses; else a write at
- * address 16. The first unlink of a path holding SHIM_HOLD_UNLINK
+ * breakpoint; =sys, a call its seccomp filter refuses; =ill, an undefined
+ * instruction; =fpe-ill, that SIGFPE, then that instruction; else a write
+ * at address 16. The first unlink of a path holding SHIM_HOLD_UNLINK
  * (its signals held), the first fork's parent (SHIM_HOLD_FORK=1), or the
  * first create of a path holding SHIM_HOLD_CREATE, made by another process
  * (a FUSE server), makes SHIM_DIR/held and waits for SHIM_DIR/go;
@@ -100,12 +101,26 @@ static void refused_call(void)
   syscall(SYS_getppid);
 }
 
+static void undefined_instruction(void)
+{
+#if defined(__x86_64__) || defined(__i386__)
+  __asm__ volatile("ud2");
+#elif defined(__aarch64__)
+  __asm__ volatile("udf #0");
+#else
+  __asm__ volatile(".word 0");
+#endif
+}
+
 static void fault(const char* how)
 {
   int* volatile nowhere = (int*)16;
   siginfo_t info = {.si_signo = SIGFPE, .si_code = FPE_INTDIV};
-  if (how && !strcmp(how, "fpe"))
+  if (how && (!strcmp(how, "fpe") || !strcmp(how, "fpe-ill")))
     syscall(SYS_rt_tgsigqueueinfo, getpid(), syscall(SYS_gettid), SIGFPE, &info);
+  if (how && !strcmp(how, "fpe")) return;
+  if (how && (!strcmp(how, "ill") || !strcmp(how, "fpe-ill")))
+    undefined_instruction();
   else if (how && !strcmp(how, "accerr"))
     (void)*(page = mmap(NULL, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
   else if (how && !strcmp(how, "bus"))

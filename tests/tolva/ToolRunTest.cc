@@ -476,9 +476,11 @@ TEST(ToolRun, SignalWhileTheAlignedFileIsWrittenLeavesNothingBehind)
   // thread or on a worker (kAsked), must not be made, nor, refused, end
   // the run itself. As the first process of a PID namespace (pid1), where
   // only a fault the kernel forces takes its default action, the run dies
-  // of its own fault (kNone there, a breakpoint and a refused call too),
+  // of its own fault (kNone there, a breakpoint, a refused call and an
+  // undefined instruction too, also one after a fault that did not recur),
   // and exits with 128 + the signal sent, whether a file is armed or not, a
-  // SEGV from another process too, or of a fault that did not recur.
+  // SEGV from another process too, or of a fault that did not recur, also
+  // started with SIGALRM ignored and its input never ending (unended).
   enum Moment { kWritten, kNone, kOnce, kWindow, kSecond, kHeld, kWaiting, kRaise, kSecondEnd, kPending, kAsked };
   struct Row
   {
@@ -490,6 +492,7 @@ TEST(ToolRun, SignalWhileTheAlignedFileIsWrittenLeavesNothingBehind)
     bool taken = false;   // the name was another's file
     bool pid1 = false;
     bool plain = false;  // no -o file
+    bool unended = false;
   };
   const std::string named = "SHIM_NO_TMPFILE=1", create = "SHIM_HOLD_CREATE=tolva-pipe-", late = "SHIM_LATE=1",
                     raise = "SHIM_HOLD_RAISE=1", out_held = "SHIM_HOLD_UNLINK=out.pdb.",
@@ -516,8 +519,11 @@ TEST(ToolRun, SignalWhileTheAlignedFileIsWrittenLeavesNothingBehind)
                       {SIGBUS, kNone, {"SHIM_FAULT_FSYNC=bus"}, 0, false, false, true},
                       {SIGTRAP, kNone, {"SHIM_FAULT_FSYNC=trap"}, 0, false, false, true},
                       {SIGSYS, kNone, {"SHIM_FAULT_FSYNC=sys"}, 0, false, false, true},
+                      {SIGILL, kNone, {"SHIM_FAULT_FSYNC=ill"}, 0, false, false, true},
+                      {SIGILL, kNone, {"SHIM_FAULT_FSYNC=fpe-ill"}, 0, false, false, true},
                       {SIGSEGV, kOnce, {"SHIM_FAULT_FSYNC=accerr"}, 0, false, false, true},
                       {SIGFPE, kOnce, {named, "SHIM_FAULT_TMPFILE=fpe"}, 0, false, false, true},
+                      {SIGFPE, kOnce, {named, "SHIM_FAULT_TMPFILE=fpe"}, 0, false, false, true, false, true},
                       {SIGSEGV, kWritten, {written}, 0, false, false, true},
                       {SIGTERM, kWritten, {"SHIM_HOLD_WRITE=/dev/null"}, 0, false, false, true, true}};
   TempDir out, shim;
@@ -564,7 +570,7 @@ TEST(ToolRun, SignalWhileTheAlignedFileIsWrittenLeavesNothingBehind)
     for (const char* name : {"held", "go", "made", "waiting", "paused", "raise", "raise-go"})
       unlink(shim.file(name).c_str());
     ASSERT_TRUE(pipe(in) == 0 && write(in[1], piped.data(), piped.size()) == ssize_t(piped.size()));
-    if (row.moment != kSecond) close(in[1]);
+    if (row.moment != kSecond && !row.unended) close(in[1]);
     std::vector<std::string> args = all;
     if (window) args = {TOLVA_BINARY, "-o", out.file("out.pdb"), example(1), example(2), example(3)};
     if (row.moment == kRaise || row.moment == kPending) args[3] = "1";
@@ -579,6 +585,7 @@ TEST(ToolRun, SignalWhileTheAlignedFileIsWrittenLeavesNothingBehind)
       dup2(in[0], 0);
       close_range(3, ~0U, 0);
       std::signal(signal, SIG_DFL);  // as a terminal leaves it
+      if (row.unended) std::signal(SIGALRM, SIG_IGN);
       rlimit size = {1 << 16, 1 << 16}, core = {0, 0};
       if (signal == SIGXFSZ) setrlimit(RLIMIT_FSIZE, &size);
       setrlimit(RLIMIT_CORE, &core);
@@ -713,7 +720,7 @@ TEST(ToolRun, SignalWhileTheAlignedFileIsWrittenLeavesNothingBehind)
     write_file(shim.file("go"), "");
     EXPECT_EQ(code, traced ? row.code : 0) << signal << ": the run did not die of the fault itself";
     EXPECT_TRUE(row.moment != kWaiting || noted("made")()) << "the create did not land before the end";
-    if (row.moment == kSecond) close(in[1]);
+    if (row.moment == kSecond || row.unended) close(in[1]);
     close(writer);
     if (window)
       EXPECT_EQ(status, 1 << 8);  // "Fatal IO error", as GTK has it
