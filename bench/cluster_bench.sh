@@ -15,7 +15,8 @@
 # (start-up, load, select, matrix, linkage, teardown) come from
 # TOLVA_PHASE_TIMES. A wrong setting stops it with one line on standard
 # error, before it makes anything; so does a structure tolva refuses. A run
-# that fails stops it with tolva's line (or the timer's).
+# that fails stops it with tolva's line (or the timer's), and so does one
+# whose timing lacks a figure.
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../build}
@@ -64,15 +65,24 @@ said() {
     END {print (last == "" ? fallback : last)}' fallback="$2" "$1" >&2
 }
 
-# One run: wall seconds, peak MB, then the phase times, on one line.
+# One run: wall seconds, peak MB, then the phase times, on one line. A
+# figure missing or not a number (a timer that ran nothing) fails the run
+# with one line.
 measure() {
   log=$work/time.txt
   TOLVA_PHASE_TIMES=1 /usr/bin/time -v "$tolva" "$@" > "$work/out.txt" 2> "$log" || { said "$log"; return 1; }
   awk -F': ' '
-    /Elapsed/ {n = split($2, t, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + t[i]; wall = s}
-    /Maximum resident/ {peak = $2 / 1024}
-    /^phase / {split($0, p, " "); phases = phases sprintf(" %8.3f", p[3])}
-    END {printf "%.2f %.0f%s\n", wall, peak, phases}' "$log"
+    /Elapsed/ && $2 ~ /^[0-9:.]+$/ {n = split($2, t, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + t[i]; wall = s}
+    /Maximum resident/ && $2 ~ /^[0-9]+$/ {peak = $2 / 1024}
+    /^phase / {split($0, p, " "); if (p[3] !~ /^[0-9.]+$/) bad = 1; phases = phases sprintf(" %8.3f", p[3])}
+    END {
+      if (wall == "" || peak == "" || phases == "" || bad) {
+        print "no " (wall == "" ? "wall time" : peak == "" ? "peak memory" : "phase time") \
+          " in the timing of " run ", from /usr/bin/time -v" > "/dev/stderr"
+        exit 1
+      }
+      printf "%.2f %.0f%s\n", wall, peak, phases
+    }' run="tolva $1 $2 $3 on $(($# - 3)) files" "$log"
 }
 
 # The median line of RUNS runs, by wall time. The runs go to a file, not
@@ -110,6 +120,8 @@ for n in $sizes; do
   for jobs in 1 8; do
     result=$(median -R -j $jobs "$work/$n"/*.pdb) || exit 1
     set -- $result
+    # Wall, peak and the six phases of a cluster run.
+    [ $# = 8 ] || { echo "$(($# - 2)) phase times, not 6, in the timing of tolva -R -j $jobs on $n files" >&2; exit 1; }
     cp "$work/out.txt" "$work/out-$n-$jobs.txt"
     pairs=$((n * (n - 1) / 2))
     rate=$(awk -v p=$pairs -v w="$1" 'BEGIN {printf "%.0f", p / w}')
