@@ -2,6 +2,9 @@
 // errors and the one error line, with their exit statuses.
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +12,8 @@
 #include "RunTool.h"
 #include "TestSupport.h"
 
+using testing_support::read_file;
+using testing_support::run_program;
 using testing_support::run_tolva;
 using testing_support::TempDir;
 using testing_support::ToolRun;
@@ -117,4 +122,33 @@ TEST(CommandLine, BadJobCountsAreErrors)
     EXPECT_EQ(run.status, 1) << count;
     EXPECT_EQ(run.err, kErrorPrefix + "Invalid number of jobs: " + count + "\n");
   }
+}
+
+// The manual page: groff finds nothing to warn of, and each option letter
+// of the help has its entry under OPTIONS.
+TEST(CommandLine, ManualPageHasAnEntryForEachOptionOfTheHelp)
+{
+  const std::string page = std::string(TOLVA_SOURCE_DIR) + "/doc/tolva.1";
+  ToolRun groff = run_program("/usr/bin/groff", {"-man", "-ww", "-z", page});
+  EXPECT_EQ(groff.status, 0);
+  EXPECT_EQ(groff.out + groff.err, "");
+  const std::string text = read_file(page);
+  const size_t options = text.find("\n.SH OPTIONS\n");
+  ASSERT_NE(options, std::string::npos);
+  const std::string section = text.substr(options, text.find("\n.SH ", options + 1) - options);
+  // An entry is the tag line after .TP: `.B \-c`, `.BI \-o " file"`.
+  std::set<char> entries;
+  const std::regex tag("\n\\.TP\n\\.B[IR]? ([^\n]*)"), letter("\\\\-(.)");
+  for (std::sregex_iterator t(section.begin(), section.end(), tag), end; t != end; ++t) {
+    const std::string line = (*t)[1];
+    for (std::sregex_iterator l(line.begin(), line.end(), letter); l != end; ++l) entries.insert((*l)[1].str()[0]);
+  }
+  std::istringstream help(run_tolva({"-h"}).out);
+  size_t letters = 0;
+  for (std::string line; std::getline(help, line);)
+    if (line.size() > 3 && line.compare(0, 3, "  -") == 0) {
+      ++letters;
+      EXPECT_EQ(entries.count(line[3]), 1u) << "no entry for -" << line[3];
+    }
+  EXPECT_EQ(letters, 15u);
 }
