@@ -14,6 +14,7 @@
 #include <semaphore.h>
 #include <sys/random.h>
 #include <sys/syscall.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 #include "RecurringFault.h"
@@ -110,7 +111,8 @@ const unsigned kRecurSeconds = 1;
 // There, a thread of the run's own, which holds every signal, waits for a
 // fault let run again, then a second, and ends the run if the fault has
 // not: a timer's signal could be one the run was started with ignored or
-// held. Where no thread could be started, the alarm is the bound.
+// held. Where no thread could be started, the alarm is the bound, taken
+// by the run's own handler whatever the run was started with.
 sem_t gFaulted;
 std::atomic<int> gWatching{0};
 
@@ -201,6 +203,8 @@ void restore_default(int signal)
   sigaction(signal, &fallback, nullptr);
 }
 
+void remove_and_die(int signal, siginfo_t* info, void* context);
+
 // The first process of a PID namespace drops every signal a process sends
 // it while the default action is in place, its own too: a fault the kernel
 // raised is let run again instead, which the kernel then forces with its
@@ -208,14 +212,22 @@ void restore_default(int signal)
 // Each thread that faults does so, whatever fault another thread met.
 void run_fault_again(int signal, siginfo_t* info, void* context)
 {
+  // Before the end is begun: a create that finds it begun finds the fault.
+  gUnrepeated.store(signal);
   remove_files();
   restore_default(signal);
   back_onto_instruction(signal, info, context);
-  gUnrepeated.store(signal);
-  if (gWatching.load())
+  if (gWatching.load()) {
     sem_post(&gFaulted);
-  else
-    alarm(kRecurSeconds);
+    return;
+  }
+  struct sigaction action = {};
+  action.sa_sigaction = remove_and_die;
+  sigfillset(&action.sa_mask);
+  action.sa_flags = SA_SIGINFO;
+  sigaction(SIGALRM, &action, nullptr);
+  sigdelset(&static_cast<ucontext_t*>(context)->uc_sigmask, SIGALRM);
+  alarm(kRecurSeconds);
 }
 
 // The signal is queued again to this thread, with its own information,
@@ -299,10 +311,18 @@ void draw_name(char* letters)
 // The end of the run has begun, and it ends the process: no file is made,
 // and the slot is never written again, as the end may be reading its path.
 // The thread, its signals held, waits for that end: a refusal would fail
-// the run before the signal that is ending it.
+// the run before the signal that is ending it. An end begun by a fault let
+// run again at PID 1 is this thread's to make, once the fault has had its
+// second to recur: no signal reaches it.
 [[noreturn]] void wait_for_the_end(Slot& slot)
 {
   move<kCreating, kClaimed>(slot);
+  if (gUnrepeated.load() != 0) {
+    timespec left = {kRecurSeconds, 0};
+    while (nanosleep(&left, &left) != 0) {
+    }
+    exit_as_signalled(gUnrepeated.load());
+  }
   for (;;) pause();
 }
 

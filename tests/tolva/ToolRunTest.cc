@@ -480,7 +480,8 @@ TEST(ToolRun, SignalWhileTheAlignedFileIsWrittenLeavesNothingBehind)
   // undefined instruction too, also one after a fault that did not recur),
   // and exits with 128 + the signal sent, whether a file is armed or not, a
   // SEGV from another process too, or of a fault that did not recur, also
-  // started with SIGALRM ignored and its input never ending (unended).
+  // started with SIGALRM ignored and its input never ending (unended), with
+  // no thread to be had too, before a pipe's copy or as one is asked for.
   enum Moment { kWritten, kNone, kOnce, kWindow, kSecond, kHeld, kWaiting, kRaise, kSecondEnd, kPending, kAsked };
   struct Row
   {
@@ -524,6 +525,9 @@ TEST(ToolRun, SignalWhileTheAlignedFileIsWrittenLeavesNothingBehind)
                       {SIGSEGV, kOnce, {"SHIM_FAULT_FSYNC=accerr"}, 0, false, false, true},
                       {SIGFPE, kOnce, {named, "SHIM_FAULT_TMPFILE=fpe"}, 0, false, false, true},
                       {SIGFPE, kOnce, {named, "SHIM_FAULT_TMPFILE=fpe"}, 0, false, false, true, false, true},
+                      {SIGFPE, kOnce, {"SHIM_FAULT_TMPFILE=fpe", "SHIM_NO_THREAD=1"}, 0, false, false, true, false, true},
+                      {SIGFPE, kOnce, {named, "SHIM_FAULT_TMPFILE=fpe", "SHIM_NO_THREAD=1"}, 0, false, false, true, false,
+                       true},
                       {SIGSEGV, kWritten, {written}, 0, false, false, true},
                       {SIGTERM, kWritten, {"SHIM_HOLD_WRITE=/dev/null"}, 0, false, false, true, true}};
   TempDir out, shim;
