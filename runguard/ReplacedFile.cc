@@ -164,6 +164,15 @@ CReplacedFile::CReplacedFile(const char* name) : target(name), fd(-1), error(0),
     WriteInto();
     return;
   }
+  // A folder that only grows keeps every name made in it, a temporary's
+  // too: a new file is made there only once the work is done.
+  if (!exists && (attributes(folder, ".") & STATX_ATTR_APPEND)) {
+    if (faccessat(folder, ".", W_OK, AT_EACCESS) != 0)
+      error = errno;
+    else
+      path = target;
+    return;
+  }
   std::string pattern = temporary_pattern(folder, final->GetName());
   fd = make_removed_on_signal(&pattern[0], 0, folder);
   if (fd < 0 && exists && folder_refused(errno)) {

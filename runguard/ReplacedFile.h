@@ -3,9 +3,10 @@
 // place only once it is complete, so that a failed write, or a signal that
 // ends the run, leaves the target as it was and nothing else behind. A
 // file no rename can replace (a mount point, a container's bind-mounted
-// file; one in a folder the run cannot write, or in a sticky folder that
-// keeps it from the run) is written into instead, as the shell's > does,
-// but only once the work is done.
+// file; one in a folder the run cannot write, or that only grows, or in a
+// sticky folder that keeps it from the run) is written into instead, as
+// the shell's > does, but only once the work is done; so is a new file
+// made in a folder that only grows, where no temporary could be removed.
 #ifndef TOLVA_REPLACEDFILE_H
 #define TOLVA_REPLACEDFILE_H
 

@@ -375,16 +375,18 @@ TEST(ToolInputs, ReadOrRefusedAsFromOneThreadAndOneFile)
      "tolva:4.0: Cannot write alignment file /dev/fd/5: Bad file descriptor\\.\n$", ""},
     // A file no rename can replace is written into once the work is done:
     // bind-mounted (a container's), in a folder the run cannot write, in a
-    // sticky folder, another's; one it cannot write fails before any input
-    // is read.
+    // sticky folder, another's; in a folder that only grows, a new file is
+    // made then, with no temporary; one it cannot write fails before any
+    // input is read.
     {"if unshare -m true 2>&-; then unshare -m sh -c 'mount --make-rprivate / && echo old > @host.pdb && : > @bound.pdb "
        "&& mount --bind @host.pdb @bound.pdb && tolva -c -o @bound.pdb " + one + " @a.pdb >/dev/null 2>&1'; grep -c "
        "^END @host.pdb; mkdir @ro @st && echo old | tee @ro/w.pdb @ro/r.pdb @st/o.pdb >/dev/null && chmod 555 @ro && "
        "chmod 444 @ro/r.pdb && chmod 1777 @st && chmod 666 @st/o.pdb && chown 1:1 @st @st/o.pdb && for o in @ro/w.pdb "
        "@st/o.pdb; do setpriv --bounding-set=-all tolva -c -o $o " + one + " @a.pdb >/dev/null 2>&1; grep -c ^END $o; "
-       "done; setpriv --bounding-set=-all tolva -o @ro/r.pdb " + one + " @fifo; else : > @no-unshare; echo 1 1 1 | "
-       "tr ' ' '\\n'; echo \"$R\" >&2; false; fi",
-     1, "^1\n1\n1\n$", "tolva:4.0: Cannot write alignment file @ro/r.pdb: Permission denied.\n"},
+       "done; mkdir @g && if chattr +a @g 2>&-; then tolva -c -o @g/new.pdb " + one + " @a.pdb >/dev/null 2>&1; ls @g; "
+       "chattr -a @g; else echo new.pdb; fi; setpriv --bounding-set=-all tolva -o @ro/r.pdb " + one + " @fifo; else : > "
+       "@no-unshare; echo 1 1 1 new.pdb | tr ' ' '\\n'; echo \"$R\" >&2; false; fi",
+     1, "^1\n1\n1\nnew\\.pdb\n$", "tolva:4.0: Cannot write alignment file @ro/r.pdb: Permission denied.\n"},
     // Nor 41 links, also where one of them is a folder's.
     {"ln -s nosuch/new.pdb @lnk2 && ln -s lnk3 @lnk4 && ln -s lnk4 @lnk3 && ln -s t/l1 @l0 && ln -s t @td && ln -s "
        "td/l2 @ld && for l in lnk2 lnk3 l0 ld; do tolva -c -o @$l " + one + " @fifo; test -L @$l || echo replaced; "
