@@ -108,6 +108,16 @@ const unsigned kRecurSeconds = 1;
 
 [[noreturn]] void exit_as_signalled(int signal) { _exit(128 + signal); }
 
+// Gives the fault let run again its second to recur, then ends the run
+// with its status.
+[[noreturn]] void end_unless_recurred()
+{
+  timespec left = {kRecurSeconds, 0};
+  while (nanosleep(&left, &left) != 0) {
+  }
+  exit_as_signalled(gUnrepeated.load());
+}
+
 // There, a thread of the run's own, which holds every signal, waits for a
 // fault let run again, then a second, and ends the run if the fault has
 // not: a timer's signal could be one the run was started with ignored or
@@ -120,10 +130,7 @@ void* end_unrepeated(void*)
 {
   while (sem_wait(&gFaulted) != 0) {
   }
-  timespec left = {kRecurSeconds, 0};
-  while (nanosleep(&left, &left) != 0) {
-  }
-  exit_as_signalled(gUnrepeated.load());
+  end_unless_recurred();
 }
 
 void watch_for_unrepeated_faults()
@@ -317,12 +324,7 @@ void draw_name(char* letters)
 [[noreturn]] void wait_for_the_end(Slot& slot)
 {
   move<kCreating, kClaimed>(slot);
-  if (gUnrepeated.load() != 0) {
-    timespec left = {kRecurSeconds, 0};
-    while (nanosleep(&left, &left) != 0) {
-    }
-    exit_as_signalled(gUnrepeated.load());
-  }
+  if (gUnrepeated.load() != 0) end_unless_recurred();
   for (;;) pause();
 }
 
