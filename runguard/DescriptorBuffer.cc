@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <unistd.h>
 
-namespace tolva {
+namespace runguard {
 
 namespace {
 
@@ -65,4 +65,4 @@ int CDescriptorBuffer::sync()
   return drain() ? 0 : -1;
 }
 
-}  // namespace tolva
+}  // namespace runguard

@@ -3,15 +3,15 @@
 // Text is kept until a flush (or until much has gathered), then written
 // whole. After a failure further text is dropped: nothing is written past
 // a gap. Writers on several threads are served one at a time.
-#ifndef TOLVA_DESCRIPTORBUFFER_H
-#define TOLVA_DESCRIPTORBUFFER_H
+#ifndef RUNGUARD_DESCRIPTORBUFFER_H
+#define RUNGUARD_DESCRIPTORBUFFER_H
 
 #include <atomic>
 #include <mutex>
 #include <streambuf>
 #include <string>
 
-namespace tolva {
+namespace runguard {
 
 class CDescriptorBuffer : public std::streambuf
 {
@@ -42,6 +42,6 @@ private:
   std::atomic<int> error;
 };
 
-}  // namespace tolva
+}  // namespace runguard
 
 #endif

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace tolva {
+namespace runguard {
 
 CFollowedName::CFollowedName(const char* start) : folder(AT_FDCWD), error(0)
 {
@@ -59,4 +59,4 @@ bool CFollowedName::Enter(const std::string& path)
   return true;
 }
 
-}  // namespace tolva
+}  // namespace runguard

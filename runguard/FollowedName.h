@@ -7,12 +7,12 @@
 // too many, as it judges them for its open. A link in /proc to an open
 // file (/dev/stdout) is read as the path its text shows, which may not
 // lead to that file.
-#ifndef TOLVA_FOLLOWEDNAME_H
-#define TOLVA_FOLLOWEDNAME_H
+#ifndef RUNGUARD_FOLLOWEDNAME_H
+#define RUNGUARD_FOLLOWEDNAME_H
 
 #include <string>
 
-namespace tolva {
+namespace runguard {
 
 class CFollowedName
 {
@@ -41,6 +41,6 @@ private:
   int error;
 };
 
-}  // namespace tolva
+}  // namespace runguard
 
 #endif

@@ -16,7 +16,7 @@
 #include "SignalCleanup.h"
 #include "StandIns.h"
 
-namespace tolva {
+namespace runguard {
 
 // One pipe's bytes, made by the first naming to need them; later namings
 // wait for it and read the same file. The last holder closes the file,
@@ -244,4 +244,4 @@ std::string CPipeInput::DescriptorFailure(int error) const
   return copy != nullptr ? no_descriptor_left(error) : std::strerror(error);
 }
 
-}  // namespace tolva
+}  // namespace runguard

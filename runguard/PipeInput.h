@@ -4,15 +4,15 @@
 // many times and under whatever names (its FIFO's path, /dev/stdin,
 // /dev/fd/N) it is given, and from whichever thread; the copy is freed
 // once the last of those namings is loaded.
-#ifndef TOLVA_PIPEINPUT_H
-#define TOLVA_PIPEINPUT_H
+#ifndef RUNGUARD_PIPEINPUT_H
+#define RUNGUARD_PIPEINPUT_H
 
 #include <memory>
 #include <string>
 #include <sys/types.h>
 #include <utility>
 
-namespace tolva {
+namespace runguard {
 
 class CPipeInput
 {
@@ -58,6 +58,6 @@ private:
   std::shared_ptr<Copy> copy;
 };
 
-}  // namespace tolva
+}  // namespace runguard
 
 #endif

@@ -2,7 +2,7 @@
 
 #include <ucontext.h>
 
-namespace tolva {
+namespace runguard {
 
 namespace {
 
@@ -38,4 +38,4 @@ void back_onto_instruction(int signal, const siginfo_t* info, void* context)
 #endif
 }
 
-}  // namespace tolva
+}  // namespace runguard

@@ -3,12 +3,12 @@
 // kernel then forces the fault once more and ends the process with it,
 // with its core, even as the first process of a PID namespace, which no
 // signal a process sends can end.
-#ifndef TOLVA_RECURRINGFAULT_H
-#define TOLVA_RECURRINGFAULT_H
+#ifndef RUNGUARD_RECURRINGFAULT_H
+#define RUNGUARD_RECURRINGFAULT_H
 
 #include <csignal>
 
-namespace tolva {
+namespace runguard {
 
 // SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP or SIGSYS with a code of the
 // kernel's own (above 0), not one a process sent (kill -SEGV).
@@ -20,6 +20,6 @@ bool raised_by_kernel(int signal, const siginfo_t* info);
 // as it is.
 void back_onto_instruction(int signal, const siginfo_t* info, void* context);
 
-}  // namespace tolva
+}  // namespace runguard
 
 #endif

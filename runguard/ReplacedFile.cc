@@ -15,7 +15,7 @@
 #include "SignalCleanup.h"
 #include "StandIns.h"
 
-namespace tolva {
+namespace runguard {
 
 namespace {
 
@@ -240,4 +240,4 @@ bool CReplacedFile::Commit()
   return true;
 }
 
-}  // namespace tolva
+}  // namespace runguard

@@ -7,13 +7,13 @@
 // sticky folder that keeps it from the run) is written into instead, as
 // the shell's > does, but only once the work is done; so is a new file
 // made in a folder that only grows, where no temporary could be removed.
-#ifndef TOLVA_REPLACEDFILE_H
-#define TOLVA_REPLACEDFILE_H
+#ifndef RUNGUARD_REPLACEDFILE_H
+#define RUNGUARD_REPLACEDFILE_H
 
 #include <memory>
 #include <string>
 
-namespace tolva {
+namespace runguard {
 
 class CFollowedName;
 
@@ -61,6 +61,6 @@ private:
   bool emptied;
 };
 
-}  // namespace tolva
+}  // namespace runguard
 
 #endif

@@ -19,7 +19,7 @@
 
 #include "RecurringFault.h"
 
-namespace tolva {
+namespace runguard {
 
 namespace {
 
@@ -462,4 +462,4 @@ void disarm_removal(const char* path, int folder)
       }
 }
 
-}  // namespace tolva
+}  // namespace runguard

@@ -16,13 +16,13 @@
 // alone. An exit that skips the destructors (exit, a lost X server)
 // removes them too. Only the process that armed a removal acts on it: a
 // child forked later leaves the parent's files alone.
-#ifndef TOLVA_SIGNALCLEANUP_H
-#define TOLVA_SIGNALCLEANUP_H
+#ifndef RUNGUARD_SIGNALCLEANUP_H
+#define RUNGUARD_SIGNALCLEANUP_H
 
 #include <csignal>
 #include <fcntl.h>
 
-namespace tolva {
+namespace runguard {
 
 // The signals whose handler removes the armed files: every one whose
 // default action ends the process, but SIGKILL and the two real-time
@@ -121,6 +121,6 @@ constexpr bool is_move(State from, State to)
 // fault that did not recur, it ends the run with that fault's status.
 void remove_armed_files();
 
-}  // namespace tolva
+}  // namespace runguard
 
 #endif

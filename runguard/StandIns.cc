@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace tolva {
+namespace runguard {
 
 namespace {
 
@@ -87,4 +87,4 @@ bool refused_as_closed_descriptor(const char* path)
   return true;
 }
 
-}  // namespace tolva
+}  // namespace runguard

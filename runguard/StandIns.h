@@ -6,10 +6,10 @@
 // through it fails with EBADF, as through the closed descriptor, no path
 // but a descriptor's name (/dev/stdin, /proc/self/fd/0) leads to it, and
 // no open through that name succeeds.
-#ifndef TOLVA_STANDINS_H
-#define TOLVA_STANDINS_H
+#ifndef RUNGUARD_STANDINS_H
+#define RUNGUARD_STANDINS_H
 
-namespace tolva {
+namespace runguard {
 
 // Takes descriptors 0, 1 and 2 that are closed. Called once, before
 // anything is opened.
@@ -23,6 +23,6 @@ bool names_closed_descriptor(const char* path);
 // names_closed_descriptor, with errno set to EBADF when true.
 bool refused_as_closed_descriptor(const char* path);
 
-}  // namespace tolva
+}  // namespace runguard
 
 #endif

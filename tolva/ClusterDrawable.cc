@@ -28,7 +28,7 @@ XIOErrorHandler gServerLost = nullptr;
 // destructors: the temporary files go first.
 int server_lost(Display* display)
 {
-  remove_armed_files();
+  runguard::remove_armed_files();
   return gServerLost != nullptr ? gServerLost(display) : 0;
 }
 

@@ -193,7 +193,7 @@ void check_input(const char* name)
 // that is never held while the molecule is built: building may wait for
 // earlier files to make their misc types, and they may need the parser.
 // The bytes are at the input's path; messages call the file `name`.
-bool read_other_formats(const CPipeInput& input, const char* name, Model& model)
+bool read_other_formats(const runguard::CPipeInput& input, const char* name, Model& model)
 {
   RnamlReader reader(input.GetPath(), nullptr, name);
   const std::string lacking = input.DescriptorFailure(reader.openError());
@@ -217,10 +217,10 @@ void CFragHandler::Load(bool shown, std::ostream* warnings)
 {
   // Nothing is opened through a standard descriptor the run was started
   // without, not even a FIFO that a path beyond its name reaches.
-  if (names_closed_descriptor(GetFileName())) unreadable(name, std::strerror(EBADF));
+  if (runguard::names_closed_descriptor(GetFileName())) unreadable(name, std::strerror(EBADF));
   // A pipe can be read only once: every reader of every naming of it
   // reads one copy.
-  CPipeInput input(name);
+  runguard::CPipeInput input(name);
   if (!input.GetError().empty()) unreadable(name, input.GetError());
   const char* source = input.GetPath();
   // The RNAML reader comes first, as it names a file it cannot open

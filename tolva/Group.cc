@@ -134,13 +134,13 @@ int make_viewer_file(std::string& path)
 {
   const char* base = std::getenv("TMPDIR");
   path = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/tolva-XXXXXX.pdb";
-  return make_removed_on_signal(&path[0], 4);
+  return runguard::make_removed_on_signal(&path[0], 4);
 }
 
 void remove_viewer_file(const std::string& path)
 {
   unlink(path.c_str());
-  disarm_removal(path.c_str());
+  runguard::disarm_removal(path.c_str());
 }
 
 // The first process of a PID namespace takes every process of it along
@@ -154,7 +154,7 @@ void keeper_ended(GPid pid, gint /*status*/, gpointer data)
 {
   g_spawn_close_pid(pid);
   if (data == nullptr) return;
-  disarm_removal(static_cast<char*>(data));
+  runguard::disarm_removal(static_cast<char*>(data));
   g_free(data);
 }
 
@@ -188,7 +188,7 @@ void report_errno(int report)
 // tool was started with it ignored.
 [[noreturn]] void keep_viewer(char* const args[], const char* path, int report, const sigset_t& mask)
 {
-  drop_handlers();
+  runguard::drop_handlers();
   // The viewer keeps standard input and outputs, nothing else of ours.
   if (report > 3) close_range(3, static_cast<unsigned>(report) - 1, 0);
   close_range(static_cast<unsigned>(report) + 1, ~0U, 0);
@@ -235,13 +235,13 @@ void launch_viewer(const std::string& path)
   // keeper, and in the children none runs before their handlers are
   // dropped.
   sigset_t mask;
-  hold_handled_signals(mask);
+  runguard::hold_handled_signals(mask);
   pid_t keeper = fork();
   int e = errno;
   if (keeper == 0) keep_viewer(args, path.c_str(), report[1], mask);
   // From here the keeper removes the file, whatever becomes of the tool.
   const bool kept = keeps_the_file();
-  if (keeper > 0 && !kept) disarm_removal(path.c_str());
+  if (keeper > 0 && !kept) runguard::disarm_removal(path.c_str());
   pthread_sigmask(SIG_SETMASK, &mask, nullptr);
   close(report[1]);
   if (keeper < 0) {
@@ -258,7 +258,7 @@ void launch_viewer(const std::string& path)
     // The keeper has removed the file, or is about to: wait for it.
     while (waitpid(keeper, nullptr, 0) < 0 && errno == EINTR) {
     }
-    if (kept) disarm_removal(path.c_str());
+    if (kept) runguard::disarm_removal(path.c_str());
     cannot_start(e);
     return;
   }

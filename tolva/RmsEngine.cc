@@ -122,7 +122,7 @@ void CRmsEngine::AddFrags(const std::vector<std::string>& names)
   frags.reserve(first + names.size());
   // Each pipe's copy is kept until its last naming here is loaded.
   for (const std::string& name : names) {
-    CPipeInput::Expect(name.c_str());
+    runguard::CPipeInput::Expect(name.c_str());
     frags.emplace_back(name.c_str());
   }
   const unsigned threads = worker_count(names.size());
@@ -150,7 +150,7 @@ void CRmsEngine::SetPdbAlignFile(const char* name)
 void CRmsEngine::PrepareAlignFile()
 {
   if (alignFile == nullptr) return;
-  alignOutput.reset(new CReplacedFile(alignFile));
+  alignOutput.reset(new runguard::CReplacedFile(alignFile));
   if (alignOutput->GetError() != 0) throw align_file_error(alignFile, std::strerror(alignOutput->GetError()));
 }
 
@@ -579,7 +579,7 @@ void CRmsEngine::WriteAlignFile()
   if (!alignOutput) PrepareAlignFile();
   const int fd = alignOutput->Open();
   if (fd < 0) throw align_file_error(alignFile, std::strerror(alignOutput->GetError()));
-  CDescriptorBuffer buffer(fd);
+  runguard::CDescriptorBuffer buffer(fd);
   oPdbstream pdb(&buffer);
   pdb.putheader();
   char remark[80];

@@ -16,11 +16,14 @@
 
 class t_Residue;
 
+namespace runguard {
+class CReplacedFile;
+}
+
 namespace tolva {
 
 class CFlatAtoms;
 class CGroup;
-class CReplacedFile;
 
 class CRmsEngine
 {
@@ -109,7 +112,7 @@ private:
   std::vector<t_Residue*> alignSequence;
   std::vector<t_Residue*> rmsdSequence;
   char* alignFile;
-  std::unique_ptr<CReplacedFile> alignOutput;
+  std::unique_ptr<runguard::CReplacedFile> alignOutput;
   std::unique_ptr<CPackedMatrix> matrix;
   float maxRmsd;
   CFragHandler* farthestFirst;

@@ -13,16 +13,16 @@ namespace tolva {
 namespace {
 
 // Never freed: std::cout is flushed after every destructor has run.
-CDescriptorBuffer* gBuffer = nullptr;
+runguard::CDescriptorBuffer* gBuffer = nullptr;
 
 }  // namespace
 
 void take_standard_output()
 {
   if (gBuffer != nullptr) return;
-  stand_in_for_closed_descriptors();
+  runguard::stand_in_for_closed_descriptors();
   std::cout.flush();
-  gBuffer = new CDescriptorBuffer(1);
+  gBuffer = new runguard::CDescriptorBuffer(1);
   std::cout.rdbuf(gBuffer);
 }
 

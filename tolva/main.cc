@@ -74,8 +74,8 @@ void add_pattern(Inputs& inputs, const std::string& pattern)
   const bool exists = lstat(pattern.c_str(), &st) == 0;
   // Nor is a name through a closed standard descriptor, which glob would
   // give back cut short: its load refuses it as it stands.
-  if (exists || tolva::names_closed_descriptor(pattern.c_str())) {
-    if (exists && S_ISREG(st.st_mode)) tolva::CPipeInput::NotePlainFile(pattern.c_str());
+  if (exists || runguard::names_closed_descriptor(pattern.c_str())) {
+    if (exists && S_ISREG(st.st_mode)) runguard::CPipeInput::NotePlainFile(pattern.c_str());
     inputs.paths.push_back(pattern);
     return;
   }
@@ -136,7 +136,7 @@ bool read_word(FILE* file, const std::string& list, std::string& word)
 
 void add_list_file(Inputs& inputs, const std::string& list)
 {
-  if (tolva::refused_as_closed_descriptor(list.c_str())) list_file_failed(list);
+  if (runguard::refused_as_closed_descriptor(list.c_str())) list_file_failed(list);
   FILE* file = std::fopen(list.c_str(), "r");
   if (file == nullptr) list_file_failed(list);
   std::string word;
@@ -156,9 +156,9 @@ void add_list_file(Inputs& inputs, const std::string& list)
 void refuse_output_over_input(const char* output, const std::vector<std::string>& inputs, const std::string* list)
 {
   struct stat out, in;
-  if (output == nullptr || tolva::names_closed_descriptor(output) || stat(output, &out) != 0) return;
+  if (output == nullptr || runguard::names_closed_descriptor(output) || stat(output, &out) != 0) return;
   auto same = [&](const std::string& input) {
-    return !tolva::names_closed_descriptor(input.c_str()) && stat(input.c_str(), &in) == 0 &&
+    return !runguard::names_closed_descriptor(input.c_str()) && stat(input.c_str(), &in) == 0 &&
            in.st_dev == out.st_dev && in.st_ino == out.st_ino;
   };
   if ((list != nullptr && same(*list)) || std::any_of(inputs.begin(), inputs.end(), same)) {
@@ -207,7 +207,7 @@ int failed()
 {
   if (tolva::workers_left_behind()) {
     std::cout.flush();
-    tolva::remove_armed_files();
+    runguard::remove_armed_files();
     std::_Exit(1);
   }
   return 1;
@@ -315,7 +315,7 @@ int main(int argc, char* argv[])
   mallopt(M_MMAP_THRESHOLD, 64 << 20);
   mallopt(M_TOP_PAD, 16 << 20);
   tolva::take_standard_output();
-  tolva::handle_signals_as_first_process();
+  runguard::handle_signals_as_first_process();
   TesselInit();
   if (argc == 1) {
     __usage();

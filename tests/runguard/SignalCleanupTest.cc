@@ -24,7 +24,7 @@ TEST(SignalCleanup, OnlyTheTemplatesSixLettersAreReplaced)
                                                  {out + std::string(PATH_MAX, 'X'), 0}};
   for (const auto& c : refused) {
     std::string pattern = c.first;
-    EXPECT_EQ(tolva::make_removed_on_signal(&pattern[0], c.second), -1) << c.first << " " << c.second;
+    EXPECT_EQ(runguard::make_removed_on_signal(&pattern[0], c.second), -1) << c.first << " " << c.second;
     EXPECT_EQ(errno, c.first.size() >= PATH_MAX ? ENAMETOOLONG : EINVAL) << c.first << " " << c.second;
     EXPECT_EQ(pattern, c.first);
   }
@@ -37,12 +37,12 @@ TEST(SignalCleanup, OnlyTheTemplatesSixLettersAreReplaced)
   for (size_t k = 0; k < made.size(); ++k)
     threads.emplace_back([&made, &out, k] {
       std::string pattern = out + "XXXXXX" + (k % 2 ? ".pdb" : "");
-      const int fd = tolva::make_removed_on_signal(&pattern[0], k % 2 ? 4 : 0);
+      const int fd = runguard::make_removed_on_signal(&pattern[0], k % 2 ? 4 : 0);
       if (fd < 0) return;
       close(fd);
       made[k] = pattern;
       unlink(pattern.c_str());
-      tolva::disarm_removal(pattern.c_str());
+      runguard::disarm_removal(pattern.c_str());
     });
   for (std::thread& t : threads) t.join();
   std::set<std::string> names;
