@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
@@ -38,39 +39,101 @@ std::string temporary_pattern(int folder, const std::string& name)
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// The statx attributes the kernel could tell of `name` in `folder`
-// (AT_FDCWD or a descriptor, "." for the folder itself); none where it
-// tells nothing.
-unsigned long long attributes(int folder, const char* name)
+// What statx tells of `name` in `folder` (AT_FDCWD or a descriptor, ""
+// for the folder itself); a mask of nothing where it tells nothing.
+struct statx describe(int folder, const char* name)
 {
-  struct statx st;
-  if (statx(folder, name, AT_SYMLINK_NOFOLLOW, 0, &st) != 0) return 0;
-  return st.stx_attributes & st.stx_attributes_mask;
+  struct statx st = {};
+  const int flags = AT_SYMLINK_NOFOLLOW | (*name == '\0' ? AT_EMPTY_PATH : 0);
+  if (statx(folder, name, flags, STATX_MNT_ID, &st) != 0) st = {};
+  return st;
 }
 
-// Whether the process may remove another user's file from a sticky
-// folder.
-bool may_remove_others_files()
+bool has_attribute(const struct statx& st, unsigned long long attribute)
+{
+  return (st.stx_attributes_mask & attribute) && (st.stx_attributes & attribute);
+}
+
+// Whether the kernel says the file is a mount's root (a container's
+// bind-mounted file): by its mark where it sets one, else by the mount
+// that holds it against its folder's. A device number never decides: a
+// file of an overlay reports its layer's.
+bool mount_root(int folder, const char* name)
+{
+  const struct statx file = describe(folder, name);
+  if (file.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) return has_attribute(file, STATX_ATTR_MOUNT_ROOT);
+  const struct statx dir = describe(folder, "");
+  return (file.stx_mask & dir.stx_mask & STATX_MNT_ID) && file.stx_mnt_id != dir.stx_mnt_id;
+}
+
+// Whether `id` of the file stands for an id of the run's user namespace,
+// by its map (/proc/self/uid_map or gid_map). A stat in a namespace shows
+// an unmapped owner as the overflow id, which the map does not hold.
+// Without /proc the namespace is taken as the first, where every id is.
+bool mapped(unsigned id, const char* map)
+{
+  FILE* ranges = std::fopen(map, "re");
+  if (ranges == nullptr) return true;
+  unsigned long long inside, outside, count;
+  bool found = false;
+  while (!found && std::fscanf(ranges, "%llu %llu %llu", &inside, &outside, &count) == 3)
+    found = id >= inside && id - inside < count;
+  std::fclose(ranges);
+  return found;
+}
+
+// Whether the run holds CAP_FOWNER in its user namespace.
+bool holds_fowner()
 {
   __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
   __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
   return syscall(SYS_capget, &header, data) == 0 && (data[0].effective & (1u << CAP_FOWNER)) != 0;
 }
 
+// The kernel's sticky rule: another's file in a sticky folder is removed
+// (or replaced) by the owner of the file or of the folder, or with
+// CAP_FOWNER, which a user namespace's root holds only over files whose
+// owner and group are mapped in it.
+bool sticky_allows(const struct stat& dir, const struct stat& file)
+{
+  const uid_t self = geteuid();
+  auto owns = [self](uid_t owner) { return owner == self && mapped(owner, "/proc/self/uid_map"); };
+  if (!(dir.st_mode & S_ISVTX) || owns(file.st_uid) || owns(dir.st_uid)) return true;
+  return holds_fowner() && mapped(file.st_uid, "/proc/self/uid_map") && mapped(file.st_gid, "/proc/self/gid_map");
+}
+
 // Whether a rename in `folder` can put a new file in the place of `name`,
-// the existing `file`, as the kernel judges it: not over a mount point (a
-// file bind-mounted into a container), nor in a folder that only grows,
-// nor in a sticky folder (/tmp) over a file that is neither the run's nor
-// in the run's folder, without the right to remove it.
+// the existing `file`, as the kernel judges it: not over a mount point,
+// nor in a folder that only grows, nor in a sticky folder (/tmp) over a
+// file the run may not remove. A guess all the same: a rename refused at
+// the end falls back on writing into the file.
 bool rename_replaces(int folder, const char* name, const struct stat& file)
 {
   struct stat dir;
   if (fstatat(folder, ".", &dir, 0) != 0) return true;
-  // Kernels that do not mark a mount's root still tell one on another device.
-  if ((attributes(folder, name) & STATX_ATTR_MOUNT_ROOT) || dir.st_dev != file.st_dev) return false;
-  if (attributes(folder, ".") & STATX_ATTR_APPEND) return false;
-  const uid_t self = geteuid();
-  return !(dir.st_mode & S_ISVTX) || file.st_uid == self || dir.st_uid == self || may_remove_others_files();
+  if (mount_root(folder, name) || has_attribute(describe(folder, ""), STATX_ATTR_APPEND)) return false;
+  return sticky_allows(dir, file);
+}
+
+// A rename the kernel refuses after all (a mount point it marks in no way
+// the run could see, a sticky rule judged otherwise): the file may still
+// be written into, as the shell's > writes it, and the work is not lost.
+bool refused_rename(int error) { return error == EPERM || error == EACCES || error == EBUSY || error == EXDEV; }
+
+// Copies what `from` holds to `to`; false with errno set.
+bool copy_whole(int from, int to)
+{
+  char block[1 << 15];
+  for (ssize_t n; (n = read(from, block, sizeof block)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    for (ssize_t done = 0, w; done < n; done += w)
+      if ((w = write(to, block + done, static_cast<size_t>(n - done))) < 0) {
+        if (errno != EINTR) return false;
+        w = 0;
+      }
+  }
+  return true;
 }
 
 // A temporary the folder refuses to the run, where the file itself may
@@ -156,7 +219,8 @@ CReplacedFile::CReplacedFile(const char* name) : target(name), fd(-1), error(0),
   if ((error = final->GetError()) != 0) return;
   // No file replaces one the kernel keeps from being changed: the shell's
   // > fails there too.
-  if (exists && (attributes(folder, final->GetName().c_str()) & (STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND))) {
+  const struct statx described = describe(folder, final->GetName().c_str());
+  if (exists && (has_attribute(described, STATX_ATTR_IMMUTABLE) || has_attribute(described, STATX_ATTR_APPEND))) {
     error = EPERM;
     return;
   }
@@ -166,7 +230,7 @@ CReplacedFile::CReplacedFile(const char* name) : target(name), fd(-1), error(0),
   }
   // A folder that only grows keeps every name made in it, a temporary's
   // too: a new file is made there only once the work is done.
-  if (!exists && (attributes(folder, ".") & STATX_ATTR_APPEND)) {
+  if (!exists && has_attribute(describe(folder, ""), STATX_ATTR_APPEND)) {
     if (faccessat(folder, ".", W_OK, AT_EACCESS) != 0)
       error = errno;
     else
@@ -204,6 +268,21 @@ void CReplacedFile::WriteInto()
   emptied = true;
 }
 
+bool CReplacedFile::CopyInto()
+{
+  const int refused = errno;
+  const int folder = final->GetFolder();
+  const int from = openat(folder, path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int to = from < 0 ? -1 : openat(folder, final->GetName().c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+  bool copied = to >= 0 && ftruncate(to, 0) == 0 && copy_whole(from, to);
+  if (to >= 0 && close(to) != 0) copied = false;
+  if (from >= 0) close(from);
+  // A file that cannot be written either keeps the rename's reason.
+  if (to < 0) errno = refused;
+  // The temporary goes with the object.
+  return copied || Fail();
+}
+
 bool CReplacedFile::Fail()
 {
   if (error == 0) error = errno;
@@ -233,7 +312,8 @@ bool CReplacedFile::Commit()
   if (closed != 0) return Fail();
   if (!temporary) return true;
   const int folder = final->GetFolder();
-  if (renameat(folder, path.c_str(), folder, final->GetName().c_str()) != 0) return Fail();
+  if (renameat(folder, path.c_str(), folder, final->GetName().c_str()) != 0)
+    return refused_rename(errno) ? CopyInto() : Fail();
   // Renamed first: a signal in between finds no file under the old name.
   temporary = false;
   disarm_removal(path.c_str(), folder);

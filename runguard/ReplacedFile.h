@@ -2,11 +2,13 @@
 // beside the file the target's links lead to, which takes that file's
 // place only once it is complete, so that a failed write, or a signal that
 // ends the run, leaves the target as it was and nothing else behind. A
-// file no rename can replace (a mount point, a container's bind-mounted
-// file; one in a folder the run cannot write, or that only grows, or in a
-// sticky folder that keeps it from the run) is written into instead, as
-// the shell's > does, but only once the work is done; so is a new file
-// made in a folder that only grows, where no temporary could be removed.
+// file no rename can replace, as the kernel tells (a mount point, a
+// container's bind-mounted file; one in a folder the run cannot write, or
+// that only grows, or in a sticky folder that keeps it from the run), is
+// written into instead, as the shell's > does, but only once the work is
+// done; so is a new file made in a folder that only grows, where no
+// temporary could be removed, and a file whose rename is refused at the
+// end after all.
 #ifndef RUNGUARD_REPLACEDFILE_H
 #define RUNGUARD_REPLACEDFILE_H
 
@@ -39,13 +41,20 @@ public:
   // Where to write: -1 when the file could not be made or opened. A file
   // written into is emptied only now.
   int Open();
+  // Whether Open gives the target itself, not a temporary: what is
+  // written there shows at once, so a failure that can be known before
+  // the first byte must be found before Open.
+  bool WritesTarget() const { return !temporary; }
   // Puts the written file in the target's place, with the target's
-  // permissions (a new file's are 0666 less the umask). False when that
-  // fails.
+  // permissions (a new file's are 0666 less the umask); where the kernel
+  // refuses the rename after all, writes it into the target instead, as
+  // the shell's > would. False when that fails.
   bool Commit();
 
 private:
   bool Fail();
+  // Copies the complete temporary into the target.
+  bool CopyInto();
   // Opens the existing file the links lead to, to be written into.
   void WriteInto();
 

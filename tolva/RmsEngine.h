@@ -102,6 +102,9 @@ private:
   void ReportFarthest();
   void BuildTree();
   void WriteAlignFile();
+  // The -o file's text; the structure no PDB file can hold, if one
+  // stopped it.
+  const CFragHandler* WriteAlignment(oPdbstream& pdb) const;
   std::vector<t_Residue*> Sequence(const CResIdSet& ids) const;
   // Per id, the atom types the residues of every structure hold.
   CFragHandler::TypesPerResidue CommonAtomTypes(const CResIdSet& ids) const;

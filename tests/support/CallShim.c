@@ -23,7 +23,8 @@
  * no signal can be queued with its information. SHIM_REFUSE=socket: no
  * socket can be made. SHIM_EMFILE_AT=n: the n-th opening of a
  * /proc/self/fd/ path finds no descriptor; SHIM_EMFILE_DUP=1: so does every
- * dup. */
+ * dup. SHIM_RENAME_ERRNO=n: every rename fails with errno n, as the kernel
+ * refuses one over a mount point it marks in no way a process sees. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -322,4 +323,20 @@ int socket(int domain, int type, int protocol)
 {
   const char* refused = getenv("SHIM_REFUSE");
   return refused && !strcmp(refused, "socket") ? errno = EACCES, -1 : syscall(SYS_socket, domain, type, protocol);
+}
+
+static int rename_refused(void)
+{
+  const char* refused = getenv("SHIM_RENAME_ERRNO");
+  return refused ? (errno = atoi(refused)) : 0;
+}
+
+int rename(const char* from, const char* to)
+{
+  return rename_refused() ? -1 : syscall(SYS_renameat, AT_FDCWD, from, AT_FDCWD, to);
+}
+
+int renameat(int from_dir, const char* from, int to_dir, const char* to)
+{
+  return rename_refused() ? -1 : syscall(SYS_renameat, from_dir, from, to_dir, to);
 }

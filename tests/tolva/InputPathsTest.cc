@@ -367,26 +367,11 @@ TEST(ToolInputs, ReadOrRefusedAsFromOneThreadAndOneFile)
        "\"import os, socket, subprocess as s; f = os.memfd_create('tolva-row-$$'); a, b = socket.socketpair(); o = ['$T', "
        "'-c', '-o', '/dev/fd/%d' % f, '" + one + "', '" + example(2) + "']; s.run(o, pass_fds=[f], stdout=s.DEVNULL); "
        "p = s.Popen(o[:3] + ['/dev/stdout'] + o[4:], stdout=a); a.close(); r = b.makefile('rb').read(); p.wait(); "
-       "print(os.pread(f, 1 << 20, 0).count(b'END   '), r.count(b'END   '))\"; ls -a @ / | grep -e 'log (deleted)' "
-       "-e memfd:tolva-row-$$ | wc -l; exec 4>@log && rm @log && tolva -o /proc/$$/fd/4 " + one + " @fifo 4>&- 2>&1 | "
+       "print(os.pread(f, 1 << 20, 0).count(b'END   '), r.count(b'END   '))\"; ls -a @ | grep -c 'log (deleted)'; exec 4>@log && rm @log && tolva -o /proc/$$/fd/4 " + one + " @fifo 4>&- 2>&1 | "
        "sed s/$$/PID/; echo kept > @ro && exec 5<@ro && rm @ro && tolva -o /dev/fd/5 " + one + " @fifo 2>&1 || "
        "true",
      0, "^7\n1 1\n0\ntolva:4.0: Cannot write alignment file /proc/PID/fd/4: Bad file descriptor\\.\n"
      "tolva:4.0: Cannot write alignment file /dev/fd/5: Bad file descriptor\\.\n$", ""},
-    // A file no rename can replace is written into once the work is done:
-    // bind-mounted (a container's), in a folder the run cannot write, in a
-    // sticky folder, another's; in a folder that only grows, a new file is
-    // made then, with no temporary; one it cannot write fails before any
-    // input is read.
-    {"if unshare -m true 2>&-; then unshare -m sh -c 'mount --make-rprivate / && echo old > @host.pdb && : > @bound.pdb "
-       "&& mount --bind @host.pdb @bound.pdb && tolva -c -o @bound.pdb " + one + " @a.pdb >/dev/null 2>&1'; grep -c "
-       "^END @host.pdb; mkdir @ro @st && echo old | tee @ro/w.pdb @ro/r.pdb @st/o.pdb >/dev/null && chmod 555 @ro && "
-       "chmod 444 @ro/r.pdb && chmod 1777 @st && chmod 666 @st/o.pdb && chown 1:1 @st @st/o.pdb && for o in @ro/w.pdb "
-       "@st/o.pdb; do setpriv --bounding-set=-all tolva -c -o $o " + one + " @a.pdb >/dev/null 2>&1; grep -c ^END $o; "
-       "done; mkdir @g && if chattr +a @g 2>&-; then tolva -c -o @g/new.pdb " + one + " @a.pdb >/dev/null 2>&1; ls @g; "
-       "chattr -a @g; else echo new.pdb; fi; setpriv --bounding-set=-all tolva -o @ro/r.pdb " + one + " @fifo; else : > "
-       "@no-unshare; echo 1 1 1 new.pdb | tr ' ' '\\n'; echo \"$R\" >&2; false; fi",
-     1, "^1\n1\n1\nnew\\.pdb\n$", "tolva:4.0: Cannot write alignment file @ro/r.pdb: Permission denied.\n"},
     // Nor 41 links, also where one of them is a folder's.
     {"ln -s nosuch/new.pdb @lnk2 && ln -s lnk3 @lnk4 && ln -s lnk4 @lnk3 && ln -s t/l1 @l0 && ln -s t @td && ln -s "
        "td/l2 @ld && for l in lnk2 lnk3 l0 ld; do tolva -c -o @$l " + one + " @fifo; test -L @$l || echo replaced; "
@@ -397,7 +382,7 @@ TEST(ToolInputs, ReadOrRefusedAsFromOneThreadAndOneFile)
     // So /dev/stdout where /proc is not mounted (a private /dev and /proc).
     {"if unshare -rm true 2>&-; then unshare -rm sh -c 'mount -t tmpfs tmpfs /dev && ln -s /proc/self/fd/1 "
      "/dev/stdout && sh @noproc \"$T\" -c -o /dev/stdout " + one + " @fifo; test -L /dev/stdout && ls /dev'; "
-     "else : > @no-unshare; echo stdout; echo \"$E\" >&2; fi",
+     "else echo 'skip: unshare -rm'; exit 77; fi",
      0, "^stdout\n$", "tolva:4.0: Cannot write alignment file /dev/stdout: No such file or directory.\n"},
     // A report that does not get through fails the run, and its -o file.
     {"tolva -o @full.pdb " + one + " @a.pdb > /dev/full", 1, "^$",
@@ -449,10 +434,10 @@ TEST(ToolInputs, ReadOrRefusedAsFromOneThreadAndOneFile)
     // Nor where /proc is not mounted (the address checker needs it).
     {"if unshare -rm true 2>&-; then unshare -rm sh -c 'sh @noproc \"$T\" " + one + " @root@a.pdb <&- >/dev/null && "
      "sh @noproc \"$T\" -c -o @root@noproc.pdb " + one + " @a.pdb 2>&- >/dev/null' && grep -c ^END @noproc.pdb; "
-     "else : > @no-unshare; \"$T\" " + one + " @a.pdb >/dev/null; echo 1; fi",
+     "else echo 'skip: unshare -rm'; exit 77; fi",
      0, "^1\n$", unused("B3")},
     {"export n='-o @nonull.pdb -c " + one + " " + example(2) + " " + example(3) + "'; if unshare -rm true 2>&-; then "
-     "unshare -rm sh -c 'mount -t tmpfs tmpfs /dev && tolva $n >&-'; else : > @no-unshare; tolva $n >&-; fi", 1, "^$",
+     "unshare -rm sh -c 'mount -t tmpfs tmpfs /dev && tolva $n >&-'; else echo 'skip: unshare -rm'; exit 77; fi", 1, "^$",
      "tolva:4.0: Cannot write standard output: Bad file descriptor.\n"},
     // A reader gone (a FIFO whose only reader is closed): the run dies of
     // SIGPIPE, or ends quietly with status 1 when SIGPIPE is ignored.
@@ -461,8 +446,8 @@ TEST(ToolInputs, ReadOrRefusedAsFromOneThreadAndOneFile)
   };
   const std::string kept = read_file(dir.file("a.pdb"));
   const std::vector<std::pair<std::string, std::string>> env = {
-    {"T", TOLVA_BINARY}, {"E", "tolva:4.0: Cannot write alignment file /dev/stdout: No such file or directory."},
-    {"R", resolved("tolva:4.0: Cannot write alignment file @ro/r.pdb: Permission denied.", dir)}};
+    {"T", TOLVA_BINARY}};
+  std::string skipped;
   for (const Case& c : cases) {
     std::string line = resolved(c.command, dir);
     for (size_t at = 0; (at = line.find("tolva ", at)) != std::string::npos;) {
@@ -472,6 +457,11 @@ TEST(ToolInputs, ReadOrRefusedAsFromOneThreadAndOneFile)
     // A row that hangs ends with all it started (timeout signals its
     // process group), and the next rows run.
     ToolRun run = run_program("/usr/bin/timeout", {"-k", "10", kRowSeconds, "/bin/bash", "-c", line}, "", env);
+    // A row the machine cannot run names what it lacks.
+    if (run.status == 77 && run.out.rfind("skip: ", 0) == 0) {
+      skipped += " " + run.out.substr(6, run.out.size() - 7) + " (row " + std::to_string(&c - cases) + ")";
+      continue;
+    }
     EXPECT_EQ(run.status, c.status) << line << "\n" << run.err;
     EXPECT_TRUE(std::regex_search(run.out, std::regex(c.out))) << line << "\n" << run.out;
     EXPECT_EQ(run.err, resolved(c.err, dir)) << line;
@@ -517,5 +507,5 @@ TEST(ToolInputs, ReadOrRefusedAsFromOneThreadAndOneFile)
   // No -o file of a failed run, nor any temporary file, is left.
   const std::string none = "full.pdb* closed.pdb* out.pdb.* noerr.pdb.* nonull* through* refused.pdb.* refusedsocket*";
   EXPECT_EQ(run_program("/bin/sh", {"-c", "cd " + dir.path() + " && echo " + none}).out, none + "\n");
-  if (access(dir.file("no-unshare").c_str(), F_OK) == 0) GTEST_SKIP() << "no unshare here: /dev/null stayed";
+  if (!skipped.empty()) GTEST_SKIP() << "rows not run here:" << skipped;
 }
