@@ -23,6 +23,8 @@ fake fails '*' 'echo "tolva:4.0: made to fail" >&2; exit 1'
 fake fails8 '*" -j 8 "*' 'echo "tolva:4.0: made to fail" >&2; echo "phase teardown 0.000 s, 0 page faults" >&2; exit 1'
 fake killed '*" -j 1 "*' 'kill -9 $$'
 fake nophases '*" -R "*' 'unset TOLVA_PHASE_TIMES'
+real=$(cd "$build" && pwd)/tolva/tolva
+fake fivephases '*" -R "*' "\"$real\" \"\$@\" 2> \"\$0.err\"; s=\$?; grep -v '^phase select ' \"\$0.err\" >&2; exit \$s"
 fail() { echo "FAIL [$setting]: $*"; failed=1; }
 # A run that fails after N lines of its table (STATUS 1:N) leaves those
 # and its cache alone: no row of blanks.
@@ -57,9 +59,10 @@ row 1 "tolva:4.0: File model00000.pdb has no residue to compare." STRUCTURE="$d/
 row 1 "tolva:4.0: made to fail" "$bench" "$d/fails" 3
 row 1:3 "tolva:4.0: made to fail" RUNS=1 "$bench" "$d/fails8" 3
 row 1:2 "Command terminated by signal 9" RUNS=1 "$bench" "$d/killed" 3
-# A row of blanks is no row: no phase times, or a timer that runs nothing
-# (bound over /usr/bin/time, where unshare allows).
+# A row of blanks is no row: no phase times, or one too few, or a timer
+# that runs nothing (bound over /usr/bin/time, where unshare allows).
 row 1:2 "no phase time in the timing of tolva -R -j 1 on 3 files, from /usr/bin/time -v" RUNS=1 "$bench" "$d/nophases" 3
+row 1:2 "5 phase times, not 6, in the timing of tolva -R -j 1 on 3 files" RUNS=1 "$bench" "$d/fivephases" 3
 if unshare -m true 2>/dev/null; then
   printf '#!/bin/sh\nexit 0\n' > "$d/time" && chmod +x "$d/time"
   row 1:2 "no wall time in the timing of tolva -R -j 1 on 3 files, from /usr/bin/time -v" RUNS=1 \
