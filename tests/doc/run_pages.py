@@ -14,7 +14,10 @@ columns), standard input closed to /dev/null.
 What the comparison lets through, and nothing else:
 - a word of the page that ends in a temporary file's suffix (out.pdb.MqwJq9)
   matches the same name with any six letters or digits there;
-- a line holding only "…" stands for any number of lines.
+- a line holding only "…" stands for any number of lines;
+- the shell's own line about a background job that a signal ended ("line
+  12:  4242 Terminated  build/tolva/tolva …"), which the pages leave out and
+  a shell prints or not as the job's end and the shell's next step fall.
 
 A block whose commands need what the machine lacks (root for chattr, mount
 namespaces, another user, an X display, xdotool) is not run, and the page is
@@ -96,6 +99,13 @@ def missing_needs(commands, scratch, cache):
     return missing
 
 
+def special_files(folder, names):
+    """A FIFO or a socket left in the sources is no source, and no copy
+    of one could be made."""
+    return [n for n in names if not (os.path.islink(os.path.join(folder, n)) or os.path.isfile(os.path.join(folder, n))
+                                     or os.path.isdir(os.path.join(folder, n)))]
+
+
 def scratch_copy(source, build):
     scratch = tempfile.mkdtemp(prefix="tolva-page-")
     os.chmod(scratch, 0o755)  # another user's run (setpriv) reaches its files
@@ -104,8 +114,8 @@ def scratch_copy(source, build):
             continue
         path = os.path.join(source, name)
         if os.path.isdir(path) and not os.path.islink(path):
-            shutil.copytree(path, os.path.join(scratch, name), symlinks=True)
-        else:
+            shutil.copytree(path, os.path.join(scratch, name), symlinks=True, ignore=special_files)
+        elif os.path.islink(path) or os.path.isfile(path):
             shutil.copy2(path, os.path.join(scratch, name), follow_symlinks=False)
     os.symlink(os.path.abspath(build), os.path.join(scratch, "build"))
     return scratch
@@ -206,7 +216,9 @@ def main():
             print("%s:%d: did not end within %d s: $ %s" % (page, number, COMMAND_BOUND_SECONDS, command))
             return 1
         failed = 0
+        job_line = re.compile(r"^%s: line \d+: +\d+ [^\n]*\n" % re.escape(script), re.M)
         for (number, command, expected), output in zip(commands, outputs):
+            output = job_line.sub("", output)
             if output and not output.endswith("\n"):
                 output += "\n"  # shown on the page as a line
             if not re.fullmatch(pattern_of(expected), output):
