@@ -27,7 +27,9 @@ Exit status: 0 all passed, 1 a command printed something else or did not
 end, 77 passed but for the skipped blocks.
 """
 
+import ctypes
 import os
+import platform
 import pty
 import re
 import select
@@ -67,10 +69,30 @@ def parse(page_text):
     return blocks
 
 
+# rt_sigaction, for the two signals the C library keeps to itself.
+RT_SIGACTION = {"x86_64": 13, "aarch64": 134, "riscv64": 134, "ppc64le": 173, "s390x": 174, "i686": 174,
+                "armv7l": 174}.get(platform.machine())
+
+
+def as_from_a_terminal():
+    """Signals as a terminal's shell has them: none blocked, each at its
+    default action. A test runner may hand signals 32 and 33 down ignored
+    (posix_spawn does, from a parent that handles them), and no call of the
+    C library sets them back."""
+    signal.pthread_sigmask(signal.SIG_SETMASK, set())
+    for number in range(1, signal.NSIG):
+        try:
+            signal.signal(number, signal.SIG_DFL)
+        except (OSError, ValueError):
+            if RT_SIGACTION is not None:
+                action = ctypes.create_string_buffer(64)  # a null handler: SIG_DFL
+                ctypes.CDLL(None, use_errno=True).syscall(RT_SIGACTION, number, action, None, 8)
+
+
 def probe(script, cwd):
     try:
         return subprocess.run(["bash", "-c", script], cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL, timeout=60).returncode == 0
+                              stderr=subprocess.DEVNULL, timeout=60, preexec_fn=as_from_a_terminal).returncode == 0
     except subprocess.TimeoutExpired:
         return False
 
@@ -88,10 +110,13 @@ def missing_needs(commands, scratch, cache):
          "[ $(id -u) = 0 ] && setpriv --reuid=nobody --regid=nogroup --clear-groups build/tolva/tolva -V"),
         ("xdotool", "an X display (DISPLAY) and xdotool",
          "[ -n \"$DISPLAY\" ] && command -v xdotool && xdotool getdisplaygeometry"),
+        # Bits 31 and 32 of the mask are signals 32 and 33.
+        (r"kill -3[23]\b", "signals 32 and 33 at their default action (they were handed down ignored)",
+         "while read k v; do [ $k = SigIgn: ] && m=$v; done < /proc/$$/status; (( (0x$m & 0x180000000) == 0 ))"),
     ]
     missing = []
     for word, need, script in checks:
-        if word in text:
+        if re.search(word, text):
             if word not in cache:
                 cache[word] = probe(script, scratch)
             if not cache[word]:
@@ -127,7 +152,7 @@ def run_script(script_path, scratch, count, env):
     master, slave = pty.openpty()
     fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
     process = subprocess.Popen(["bash", script_path], cwd=scratch, env=env, stdin=subprocess.DEVNULL, stdout=slave,
-                               stderr=slave, start_new_session=True)
+                               stderr=slave, start_new_session=True, preexec_fn=as_from_a_terminal)
     os.close(slave)
     data, seen, deadline = b"", 0, time.monotonic() + COMMAND_BOUND_SECONDS
     end = (MARK % count).encode()
