@@ -238,7 +238,8 @@ def main():
         outputs, stuck = run_script(script, scratch, len(commands), env)
         if outputs is None:
             number, command, _ = commands[max(stuck - 1, 0)]
-            print("%s:%d: did not end within %d s: $ %s" % (page, number, COMMAND_BOUND_SECONDS, command))
+            print("%s:%d: did not end within %d s, or ended the shell: $ %s" %
+                  (page, number, COMMAND_BOUND_SECONDS, command))
             return 1
         failed = 0
         job_line = re.compile(r"^%s: line \d+: +\d+ [^\n]*\n" % re.escape(script), re.M)
