@@ -124,8 +124,9 @@ TEST(CommandLine, BadJobCountsAreErrors)
   }
 }
 
-// The manual page: groff finds nothing to warn of, and each option letter
-// of the help has its entry under OPTIONS.
+// The manual page: groff finds nothing to warn of, and its entries under
+// OPTIONS are the options -h tells of, no more and no fewer: the letters
+// of the usage line and of the help's lines (only the help has -n).
 TEST(CommandLine, ManualPageHasAnEntryForEachOptionOfTheHelp)
 {
   const std::string page = std::string(TOLVA_SOURCE_DIR) + "/doc/tolva.1";
@@ -136,19 +137,24 @@ TEST(CommandLine, ManualPageHasAnEntryForEachOptionOfTheHelp)
   const size_t options = text.find("\n.SH OPTIONS\n");
   ASSERT_NE(options, std::string::npos);
   const std::string section = text.substr(options, text.find("\n.SH ", options + 1) - options);
-  // An entry is the tag line after .TP: `.B \-c`, `.BI \-o " file"`.
+  // An entry is the tag line after .TP: `.B \-c`, `.BI \-o " file"`; each
+  // option it names counts.
   std::set<char> entries;
   const std::regex tag("\n\\.TP\n\\.B[IR]? ([^\n]*)"), letter("\\\\-(.)");
   for (std::sregex_iterator t(section.begin(), section.end(), tag), end; t != end; ++t) {
     const std::string line = (*t)[1];
     for (std::sregex_iterator l(line.begin(), line.end(), letter); l != end; ++l) entries.insert((*l)[1].str()[0]);
   }
-  std::istringstream help(run_tolva({"-h"}).out);
-  size_t letters = 0;
-  for (std::string line; std::getline(help, line);)
-    if (line.size() > 3 && line.compare(0, 3, "  -") == 0) {
-      ++letters;
-      EXPECT_EQ(entries.count(line[3]), 1u) << "no entry for -" << line[3];
-    }
-  EXPECT_EQ(letters, 15u);
+  const std::string help = run_tolva({"-h"}).out;
+  ASSERT_EQ(help, kUsage + kHelp);
+  std::set<char> told;
+  const std::regex usage("\\[-([A-Za-z]+)[] ]");
+  const std::string first = help.substr(0, help.find('\n'));
+  for (std::sregex_iterator u(first.begin(), first.end(), usage), end; u != end; ++u)
+    for (char c : (*u)[1].str()) told.insert(c);
+  std::istringstream lines(help);
+  for (std::string line; std::getline(lines, line);)
+    if (line.size() > 3 && line.compare(0, 3, "  -") == 0) told.insert(line[3]);
+  EXPECT_EQ(told.size(), 15u);
+  EXPECT_EQ(std::string(entries.begin(), entries.end()), std::string(told.begin(), told.end()));
 }
