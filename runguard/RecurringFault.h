@@ -2,7 +2,10 @@
 // instruction run again: with the signal's default action in place, the
 // kernel then forces the fault once more and ends the process with it,
 // with its core, even as the first process of a PID namespace, which no
-// signal a process sends can end.
+// signal a process sends can end. There this is the run's only way to die
+// of a fault; one that does not fault again (its page made readable
+// meanwhile, or a process queued it with the kernel's code) is given a
+// second, then ends the run with its status.
 #ifndef RUNGUARD_RECURRINGFAULT_H
 #define RUNGUARD_RECURRINGFAULT_H
 
@@ -14,11 +17,29 @@ namespace runguard {
 // kernel's own (above 0), not one a process sent (kill -SEGV).
 bool raised_by_kernel(int signal, const siginfo_t* info);
 
-// Sets a handler's context back onto the instruction that raised the
-// fault, where the kernel resumed past it: a breakpoint (x86's int3) and
-// a system call refused by a seccomp filter. Any other fault runs again
-// as it is.
-void back_onto_instruction(int signal, const siginfo_t* info, void* context);
+// The fault is let run again: from here every end of the run is its end,
+// with its status. Noted before the temporary files are removed, so that a
+// create that finds their removal begun finds the fault too.
+void note_fault_run_again(int signal);
+
+// The fault let run again, 0 before any. Async-signal-safe.
+int fault_run_again();
+
+// Exits with 128 + the signal's number, the status a shell gives a
+// process that signal ended.
+[[noreturn]] void exit_as_signalled(int signal);
+
+// Gives the fault let run again its second to recur, then ends the run
+// with its status: for a thread that cannot take the alarm below.
+[[noreturn]] void end_unless_recurred();
+
+// From a handler of the fault, its default action back in place: the
+// handler's context goes back onto the instruction that raised it, and an
+// alarm bounds a fault that does not recur, taken by `on_alarm` (which
+// ends the run), whatever SIGALRM the run was started with: ignored, or
+// held by every thread (the faulting one lets it in on return). The only
+// bound that needs no thread, which a run may not be able to start.
+void run_fault_again(int signal, siginfo_t* info, void* context, void (*on_alarm)(int, siginfo_t*, void*));
 
 }  // namespace runguard
 

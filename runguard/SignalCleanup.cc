@@ -11,10 +11,8 @@
 #include <mutex>
 #include <new>
 #include <pthread.h>
-#include <semaphore.h>
 #include <sys/random.h>
 #include <sys/syscall.h>
-#include <ucontext.h>
 #include <unistd.h>
 
 #include "RecurringFault.h"
@@ -95,58 +93,6 @@ std::atomic<pid_t> gOwner{0};
 // a bool takes a lock on machines with no byte-wide atomics (riscv64).
 std::atomic<int> gEnding{0};
 
-// At the first process of a PID namespace, the fault the run let run
-// again, which may not fault again (its page was made readable meanwhile,
-// or a process queued it with the kernel's code): the run's next signal,
-// or its exit, which all remove the armed files, ends it with that fault's
-// status, and so does the watcher below within a second.
-std::atomic<int> gUnrepeated{0};
-
-// A second is ample for a fault to recur at once, and bounds a run that
-// goes on after one that does not.
-const unsigned kRecurSeconds = 1;
-
-[[noreturn]] void exit_as_signalled(int signal) { _exit(128 + signal); }
-
-// Gives the fault let run again its second to recur, then ends the run
-// with its status.
-[[noreturn]] void end_unless_recurred()
-{
-  timespec left = {kRecurSeconds, 0};
-  while (nanosleep(&left, &left) != 0) {
-  }
-  exit_as_signalled(gUnrepeated.load());
-}
-
-// There, a thread of the run's own, which holds every signal, waits for a
-// fault let run again, then a second, and ends the run if the fault has
-// not: a timer's signal could be one the run was started with ignored or
-// held. Where no thread could be started, the alarm is the bound, taken
-// by the run's own handler whatever the run was started with.
-sem_t gFaulted;
-std::atomic<int> gWatching{0};
-
-void* end_unrepeated(void*)
-{
-  while (sem_wait(&gFaulted) != 0) {
-  }
-  end_unless_recurred();
-}
-
-void watch_for_unrepeated_faults()
-{
-  if (sem_init(&gFaulted, 0, 0) != 0) return;
-  sigset_t all, previous;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &previous);
-  pthread_t watcher;
-  if (pthread_create(&watcher, nullptr, end_unrepeated, nullptr) == 0) {
-    pthread_detach(watcher);
-    gWatching.store(1);
-  }
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-}
-
 // A create in a FUSE or NFS folder may take its time: the end waits this
 // long, in all, for those under way on other threads, so that a signal
 // still ends the run within a tenth of a second.
@@ -197,7 +143,9 @@ void remove_files()
 void remove_armed_files()
 {
   remove_files();
-  const int unrepeated = gUnrepeated.load();
+  // At the first process of a PID namespace, a fault let run again that
+  // did not recur ends the run at its next signal or its exit.
+  const int unrepeated = fault_run_again();
   if (unrepeated != 0 && getpid() == gOwner.load()) exit_as_signalled(unrepeated);
 }
 
@@ -217,24 +165,12 @@ void remove_and_die(int signal, siginfo_t* info, void* context);
 // raised is let run again instead, which the kernel then forces with its
 // default action, so that the run dies of it with its core, as anywhere.
 // Each thread that faults does so, whatever fault another thread met.
-void run_fault_again(int signal, siginfo_t* info, void* context)
+void let_fault_recur(int signal, siginfo_t* info, void* context)
 {
-  // Before the end is begun: a create that finds it begun finds the fault.
-  gUnrepeated.store(signal);
+  note_fault_run_again(signal);
   remove_files();
   restore_default(signal);
-  back_onto_instruction(signal, info, context);
-  if (gWatching.load()) {
-    sem_post(&gFaulted);
-    return;
-  }
-  struct sigaction action = {};
-  action.sa_sigaction = remove_and_die;
-  sigfillset(&action.sa_mask);
-  action.sa_flags = SA_SIGINFO;
-  sigaction(SIGALRM, &action, nullptr);
-  sigdelset(&static_cast<ucontext_t*>(context)->uc_sigmask, SIGALRM);
-  alarm(kRecurSeconds);
+  run_fault_again(signal, info, context, remove_and_die);
 }
 
 // The signal is queued again to this thread, with its own information,
@@ -247,7 +183,7 @@ void remove_and_die(int signal, siginfo_t* info, void* context)
 {
   const int saved = errno;
   if (getpid() == 1 && raised_by_kernel(signal, info)) {
-    run_fault_again(signal, info, context);
+    let_fault_recur(signal, info, context);
     errno = saved;
     return;
   }
@@ -265,7 +201,6 @@ void install()
   static std::once_flag once;
   std::call_once(once, [] {
     gOwner.store(getpid());
-    if (getpid() == 1) watch_for_unrepeated_faults();
     std::atexit(remove_armed_files);
     struct sigaction action = {};
     action.sa_sigaction = remove_and_die;
@@ -324,7 +259,7 @@ void draw_name(char* letters)
 [[noreturn]] void wait_for_the_end(Slot& slot)
 {
   move<kCreating, kClaimed>(slot);
-  if (gUnrepeated.load() != 0) end_unless_recurred();
+  if (fault_run_again() != 0) end_unless_recurred();
   for (;;) pause();
 }
 

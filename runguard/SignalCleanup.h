@@ -9,9 +9,10 @@
 // (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS), on any thread and
 // however many threads meet one, is run again with its default action in
 // place, and so ends the run too, with its core; one that does not fault
-// again ends the run within a second (a thread of the run's own waits for
-// it), or at its next signal or its exit, and every other signal ends it
-// at once, each with 128 + the signal's number. A signal that the process
+// again ends the run within a second (an alarm the run's own handler
+// takes, whatever it was started with), or at its next signal or its
+// exit, and every other signal ends it at once, each with 128 + the
+// signal's number. A signal that the process
 // inherited as ignored, or that another handler already takes, is left
 // alone. An exit that skips the destructors (exit, a lost X server)
 // removes them too. Only the process that armed a removal acts on it: a
@@ -31,9 +32,8 @@ const sigset_t& handled_signals();
 
 // The first process of a PID namespace (a container's, run without an
 // init) is ended by no signal's default action but a forced fault's: there
-// the handlers are installed from the start, with the thread that bounds
-// a fault that does not recur, so that every handled signal ends the run,
-// whether a file is armed or not. What comes before they are
+// the handlers are installed from the start, so that every handled signal
+// ends the run, whether a file is armed or not. What comes before they are
 // (the run's first hundredths of a second), and signals 32 and 33, which
 // the C library keeps, the kernel drops there, as for any program.
 void handle_signals_as_first_process();

@@ -11,7 +11,8 @@
  * (a FUSE server), makes SHIM_DIR/held and waits for SHIM_DIR/go;
  * SHIM_LATE=1: that create is made at the go; SHIM_TAKEN=1: it then fails,
  * the name another's file; SHIM_FREEZE=1: from its start the monotonic
- * clock stands still, and a nanosleep makes SHIM_DIR/waiting. A create of
+ * clock stands still, and a nanosleep makes SHIM_DIR/waiting; a nanosleep
+ * of a second or more always makes SHIM_DIR/slept. A create of
  * a pipe's copy makes SHIM_DIR/made, a pause SHIM_DIR/paused.
  * The first write to a descriptor whose path holds SHIM_HOLD_WRITE makes
  * SHIM_DIR/held and waits for SHIM_DIR/go, its signals open. A note holds
@@ -267,6 +268,7 @@ int clock_gettime(clockid_t clock, struct timespec* now)
 int nanosleep(const struct timespec* span, struct timespec* left)
 {
   if (frozen) note("waiting");
+  if (span->tv_sec >= 1) note("slept");
   return syscall(SYS_nanosleep, span, left);
 }
 

@@ -480,8 +480,9 @@ TEST(ToolRun, SignalWhileTheAlignedFileIsWrittenLeavesNothingBehind)
   // undefined instruction too, also one after a fault that did not recur),
   // and exits with 128 + the signal sent, whether a file is armed or not, a
   // SEGV from another process too, or of a fault that did not recur, also
-  // started with SIGALRM ignored and its input never ending (unended), with
-  // no thread to be had too, before a pipe's copy or as one is asked for.
+  // started with SIGALRM ignored and held and its input never ending
+  // (unended), with no thread to be had too, before a pipe's copy or as one
+  // is asked for, which then waits a second for the fault to recur.
   enum Moment { kWritten, kNone, kOnce, kWindow, kSecond, kHeld, kWaiting, kRaise, kSecondEnd, kPending, kAsked };
   struct Row
   {
@@ -571,7 +572,7 @@ TEST(ToolRun, SignalWhileTheAlignedFileIsWrittenLeavesNothingBehind)
     if (x > 0) close(display[0]), close(display[1]);
     const std::string screen = ":" + std::to_string(std::atoi(number));
     write_file(out.file("out.pdb"), "previous contents\n");
-    for (const char* name : {"held", "go", "made", "waiting", "paused", "raise", "raise-go"})
+    for (const char* name : {"held", "go", "made", "waiting", "slept", "paused", "raise", "raise-go"})
       unlink(shim.file(name).c_str());
     ASSERT_TRUE(pipe(in) == 0 && write(in[1], piped.data(), piped.size()) == ssize_t(piped.size()));
     if (row.moment != kSecond && !row.unended) close(in[1]);
@@ -589,7 +590,10 @@ TEST(ToolRun, SignalWhileTheAlignedFileIsWrittenLeavesNothingBehind)
       dup2(in[0], 0);
       close_range(3, ~0U, 0);
       std::signal(signal, SIG_DFL);  // as a terminal leaves it
-      if (row.unended) std::signal(SIGALRM, SIG_IGN);
+      sigset_t alarm;
+      sigemptyset(&alarm);
+      sigaddset(&alarm, SIGALRM);
+      if (row.unended) std::signal(SIGALRM, SIG_IGN), sigprocmask(SIG_BLOCK, &alarm, nullptr);
       rlimit size = {1 << 16, 1 << 16}, core = {0, 0};
       if (signal == SIGXFSZ) setrlimit(RLIMIT_FSIZE, &size);
       setrlimit(RLIMIT_CORE, &core);
@@ -724,6 +728,10 @@ TEST(ToolRun, SignalWhileTheAlignedFileIsWrittenLeavesNothingBehind)
     write_file(shim.file("go"), "");
     EXPECT_EQ(code, traced ? row.code : 0) << signal << ": the run did not die of the fault itself";
     EXPECT_TRUE(row.moment != kWaiting || noted("made")()) << "the create did not land before the end";
+    // A copy asked for once the run let a fault run again waits its
+    // second for it to recur.
+    const bool asks = std::find(row.shim.begin(), row.shim.end(), named) != row.shim.end();
+    EXPECT_EQ(noted("slept")(), row.pid1 && row.moment == kOnce && asks) << "a wait for the fault to recur";
     if (row.moment == kSecond || row.unended) close(in[1]);
     close(writer);
     if (window)
