@@ -11,6 +11,18 @@ run in order, in one shell, from a scratch copy of the project root whose
 build/ is BUILD_DIR, on a terminal as a person's would be (ls prints its
 columns), standard input closed to /dev/null.
 
+The scratch copy is open to every user, and its build/ links to each entry
+of BUILD_DIR but the tool, build/tolva/tolva, which is a copy: another
+user's run (setpriv, then prlimit) reaches it even when the tree lies in a
+folder closed to others, as root's home or a mktemp -d is.
+
+Each command's status is checked too: it must be 0, unless the last line
+the page shows under the command is the tool's error line ("tolva:4.0:
+..."); then the command must fail: its status is not 0, or that of a
+program of its last pipeline is (the tool's, whose error "2>&1 | tail -1"
+passes on). A page shows any other failure with the status itself: the
+command ends with `; echo "status $?"`.
+
 What the comparison lets through, and nothing else:
 - a word of the page that ends in a temporary file's suffix (out.pdb.MqwJq9)
   matches the same name with any six letters or digits there;
@@ -23,8 +35,8 @@ A block whose commands need what the machine lacks (root for chattr, mount
 namespaces, another user, an X display, xdotool) is not run, and the page is
 reported as skipped, naming what was missing, once every other block passed.
 
-Exit status: 0 all passed, 1 a command printed something else or did not
-end, 77 passed but for the skipped blocks.
+Exit status: 0 all passed, 1 a command printed something else, ended with
+another status or did not end, 77 passed but for the skipped blocks.
 """
 
 import ctypes
@@ -47,7 +59,13 @@ import time
 # checker on one loaded core; a command still running after this is stuck.
 COMMAND_BOUND_SECONDS = 300
 
-MARK = "\x01tolva-page-command %d\x01"
+# Printed before command K, with the status of the one before it: $? and
+# each process of its last pipeline (${PIPESTATUS[*]}, empty after a "&").
+MARK = "\x01tolva-page-command %d %s %s\x01"
+MARK_OF = r"\x01tolva-page-command %d (\d+) ([\d ]*)\x01"
+
+TOOL = ("tolva", "tolva")
+ERROR_LINE = re.compile(r"tolva:\S*: ")
 
 
 def parse(page_text):
@@ -106,8 +124,12 @@ def missing_needs(commands, scratch, cache):
         ("unshare -m", "a mount namespace and bind mounts (unshare -m, as root)",
          "touch .p1 .p2 && unshare -m sh -c 'mount --bind .p1 .p2'; r=$?; rm -f .p1 .p2; exit $r"),
         ("unshare -pf", "a PID namespace (unshare -pf --mount-proc, as root)", "unshare -pf --mount-proc true"),
+        # As the page's prlimit does: setpriv itself still holds root's
+        # capabilities when it starts a program, so the tool is started by
+        # a program of the other user's own.
         ("setpriv", "another user (setpriv as root, user nobody and group nogroup)",
-         "[ $(id -u) = 0 ] && setpriv --reuid=nobody --regid=nogroup --clear-groups build/tolva/tolva -V"),
+         "[ $(id -u) = 0 ] && setpriv --reuid=nobody --regid=nogroup --clear-groups "
+         "sh -c 'build/tolva/tolva -V && cat examples/*' > /dev/null"),
         ("xdotool", "an X display (DISPLAY) and xdotool",
          "[ -n \"$DISPLAY\" ] && command -v xdotool && xdotool getdisplaygeometry"),
         # Bits 31 and 32 of the mask are signals 32 and 33.
@@ -131,9 +153,23 @@ def special_files(folder, names):
                                      or os.path.isdir(os.path.join(folder, n)))]
 
 
+def link_all_but_tool(tree, made, tool):
+    """made/: a link to each entry of tree, but a copy of the tool (a path
+    under tree), in folders of its own."""
+    os.mkdir(made)
+    for name in os.listdir(tree):
+        path, there = os.path.join(tree, name), os.path.join(made, name)
+        if name != tool[0]:
+            os.symlink(path, there)
+        elif len(tool) > 1:
+            link_all_but_tool(path, there, tool[1:])
+        else:
+            shutil.copyfile(path, there)
+            os.chmod(there, 0o755)
+
+
 def scratch_copy(source, build):
     scratch = tempfile.mkdtemp(prefix="tolva-page-")
-    os.chmod(scratch, 0o755)  # another user's run (setpriv) reaches its files
     for name in os.listdir(source):
         if name.startswith("build") or name == ".git":
             continue
@@ -142,22 +178,30 @@ def scratch_copy(source, build):
             shutil.copytree(path, os.path.join(scratch, name), symlinks=True, ignore=special_files)
         elif os.path.islink(path) or os.path.isfile(path):
             shutil.copy2(path, os.path.join(scratch, name), follow_symlinks=False)
-    os.symlink(os.path.abspath(build), os.path.join(scratch, "build"))
+    link_all_but_tool(os.path.abspath(build), os.path.join(scratch, "build"), TOOL)
+    # Another user's run (setpriv) reads the copy, whatever the umask of
+    # the checkout and of this run.
+    for folder, _, files in os.walk(scratch):
+        os.chmod(folder, os.stat(folder).st_mode | 0o555)
+        for name in files:
+            path = os.path.join(folder, name)
+            if not os.path.islink(path):
+                os.chmod(path, os.stat(path).st_mode | 0o444)
     return scratch
 
 
 def run_script(script_path, scratch, count, env):
-    """Runs the script on a terminal; the text printed after each mark, or
-    None and the index of the command that did not end."""
+    """Runs the script on a terminal; the text and the statuses of each
+    command, or None and the index of the command that did not end."""
     master, slave = pty.openpty()
     fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, 80, 0, 0))
     process = subprocess.Popen(["bash", script_path], cwd=scratch, env=env, stdin=subprocess.DEVNULL, stdout=slave,
                                stderr=slave, start_new_session=True, preexec_fn=as_from_a_terminal)
     os.close(slave)
     data, seen, deadline = b"", 0, time.monotonic() + COMMAND_BOUND_SECONDS
-    end = (MARK % count).encode()
+    end = re.compile((MARK_OF % count).encode())
     try:
-        while end not in data:
+        while not end.search(data):
             left = deadline - time.monotonic()
             if left <= 0:
                 return None, seen
@@ -181,14 +225,26 @@ def run_script(script_path, scratch, count, env):
             pass
         process.wait()
         os.close(master)
-    if end not in data:
+    if not end.search(data):
         return None, seen
     text = data.decode("utf-8", "replace").replace("\r\n", "\n")
+    marks = [re.search(MARK_OF % k, text) for k in range(count + 1)]
     outputs = []
     for k in range(count):
-        start = text.index(MARK % k) + len(MARK % k) + 1
-        outputs.append(text[start:text.index("\n" + MARK % (k + 1))])
+        status, pipeline = int(marks[k + 1].group(1)), [int(s) for s in marks[k + 1].group(2).split()]
+        outputs.append((text[marks[k].end() + 1:marks[k + 1].start() - 1], status, pipeline or [status]))
     return outputs, None
+
+
+def status_fault(expected, status, pipeline):
+    """What is wrong with a command's status, as its page shows it; None."""
+    shown = [line for line in expected if line.strip()]
+    if shown and ERROR_LINE.match(shown[-1]):
+        if not any(pipeline):
+            return "the page shows its failure, but it ended with status 0"
+    elif status:
+        return "it ended with status %d, and the page shows no failure under it" % status
+    return None
 
 
 SUFFIX = re.compile(r"(?<=[^\s])\.[A-Za-z0-9]{6}(?=\s|$)")
@@ -229,9 +285,10 @@ def main():
             else:
                 commands += block
         lines = ["cd %s || exit 1" % scratch]
+        mark = "printf '\\n%s\\n' \"$?\" \"${PIPESTATUS[*]}\""
         for k, (_, command, _) in enumerate(commands):
-            lines += ["printf '\\n%s\\n'" % (MARK % k).replace("\x01", "\\001"), command]
-        lines.append("printf '\\n%s\\n'" % (MARK % len(commands)).replace("\x01", "\\001"))
+            lines += [mark % (MARK % (k, "%s", "%s")).replace("\x01", "\\001"), command]
+        lines.append(mark % (MARK % (len(commands), "%s", "%s")).replace("\x01", "\\001"))
         script = os.path.join(scratch, ".page-commands.sh")
         with open(script, "w") as f:
             f.write("\n".join(lines) + "\n")
@@ -243,14 +300,19 @@ def main():
             return 1
         failed = 0
         job_line = re.compile(r"^%s: line \d+: +\d+ [^\n]*\n" % re.escape(script), re.M)
-        for (number, command, expected), output in zip(commands, outputs):
+        for (number, command, expected), (output, status, pipeline) in zip(commands, outputs):
             output = job_line.sub("", output)
             if output and not output.endswith("\n"):
                 output += "\n"  # shown on the page as a line
-            if not re.fullmatch(pattern_of(expected), output):
+            fault = status_fault(expected, status, pipeline)
+            if fault or not re.fullmatch(pattern_of(expected), output):
                 failed += 1
-                print("%s:%d: $ %s\n--- the page shows:\n%s\n--- it printed:\n%s\n---" %
-                      (page, number, command, "\n".join(expected), output))
+                ended = "status %d" % status
+                if pipeline != [status]:
+                    ended += ", its last pipeline's %s" % " | ".join(map(str, pipeline))
+                print("%s:%d: $ %s\n%s--- the page shows:\n%s\n--- it printed, %s:\n%s\n---" %
+                      (page, number, command, "--- %s\n" % fault if fault else "", "\n".join(expected), ended,
+                       output))
         for line in skipped:
             print(line)
         print("%s: %d commands, %d passed, %d failed, %d blocks skipped" %
