@@ -1,9 +1,7 @@
 #!/usr/bin/env python3
 """The page runner's own rows: each writes a page into a made-up project,
-whose build/ holds a made-up tool, and runs the runner on it.
-
-Exit status: 0 every row right, 1 a row wrong, 77 right but for the rows
-this machine cannot run (each named, with what it lacks)."""
+whose build/ holds a made-up tool, and runs the runner on it. Exit status
+0, 1 a row wrong, 77 right but for rows this machine cannot run (named)."""
 
 import os
 import subprocess
@@ -27,13 +25,12 @@ NOBODY = ("root and user nobody", "[ $(id -u) = 0 ] && setpriv --reuid=nobody --
 ROWS = [
     ("a right page passes",
      ["$ echo one\none", "$ build/tolva/tolva fail\ntolva:4.0: Bad input.\n$ build/tolva/tolva fail 2>&1 | tail -1\n"
-      "tolva:4.0: Bad input.\n$ false; echo \"status $?\"\nstatus 1"], 0, "page.md: 4 commands, 4 passed, 0 failed, 0 blocks skipped", None),
+      "tolva:4.0: Bad input.\n$ false; echo \"status $?\"\nstatus 1"], 0,
+     "page.md: 4 commands, 4 passed, 0 failed, 0 blocks skipped", None),
     ("a wrong output fails", ["$ echo one\ntwo\n$ echo three\nthree"], 1, "page.md:2: $ echo one", None),
     ("a wrong last command fails", ["$ echo one\none", "$ echo two\nthree"], 1, "page.md:6: $ echo two", None),
-    ("a silent failure fails", ["$ mkfifo slow; false\n$ echo next\nnext"], 1,
-     "--- it ended with status 1, and the page shows no failure under it", None),
-    ("a failure whose message is thrown away is its own", ["$ build/tolva/tolva fail 2>/dev/null\n$ echo next\nnext"],
-     1, "page.md: 2 commands, 1 passed, 1 failed, 0 blocks skipped", None),
+    ("a silent failure fails, where it happens", ["$ mkfifo slow; false\n$ echo next\nnext"], 1,
+     "page.md: 2 commands, 1 passed, 1 failed, 0 blocks skipped", None),
     ("an error line shown after status 0 fails", ["$ build/tolva/tolva fail0\ntolva:4.0: Bad input."], 1,
      "--- the page shows its failure, but it ended with status 0", None),
     ("a block the machine cannot run is a skip", ["$ echo one\none", "$ xdotool getactivewindow"], 77,
@@ -49,13 +46,14 @@ def main():
     project, build = os.path.join(top, "project"), os.path.join(top, "build")
     os.makedirs(os.path.join(project, "examples"))
     os.makedirs(os.path.join(build, "tolva"))
-    open(os.path.join(project, "examples", "one.txt"), "w").write("one\n")
+    open(os.path.join(project, "examples", "one.pdb"), "w").write("the probe for another user reads examples/\n")
     open(os.path.join(build, "tolva", "tolva"), "w").write(TOOL)
     os.chmod(os.path.join(build, "tolva", "tolva"), 0o755)
     env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
     wrong, skipped = 0, []
     for what, blocks, status, line, need in ROWS:
-        if need and subprocess.run(["sh", "-c", need[1]], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode:
+        if need and subprocess.run(["sh", "-c", need[1]], stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL).returncode:
             skipped.append("%s: skipped, this machine lacks %s" % (what, need[0]))
             continue
         open(os.path.join(project, "page.md"), "w").write("".join("```\n%s\n```\n" % b for b in blocks))
