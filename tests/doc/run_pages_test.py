@@ -42,28 +42,27 @@ ROWS = [
 
 
 def main():
-    top = tempfile.mkdtemp(prefix="tolva-page-runner-")  # mode 0700, closed to other users
-    project, build = os.path.join(top, "project"), os.path.join(top, "build")
-    os.makedirs(os.path.join(project, "examples"))
-    os.makedirs(os.path.join(build, "tolva"))
-    open(os.path.join(project, "examples", "one.pdb"), "w").write("the probe for another user reads examples/\n")
-    open(os.path.join(build, "tolva", "tolva"), "w").write(TOOL)
-    os.chmod(os.path.join(build, "tolva", "tolva"), 0o755)
-    env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
-    wrong, skipped = 0, []
-    for what, blocks, status, line, need in ROWS:
-        if need and subprocess.run(["sh", "-c", need[1]], stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL).returncode:
-            skipped.append("%s: skipped, this machine lacks %s" % (what, need[0]))
-            continue
-        open(os.path.join(project, "page.md"), "w").write("".join("```\n%s\n```\n" % b for b in blocks))
-        run = subprocess.run([sys.executable, RUNNER, project, build, "page.md"], env=env, stdout=subprocess.PIPE,
-                             stderr=subprocess.STDOUT, universal_newlines=True)
-        if run.returncode != status or line not in run.stdout.split("\n"):
-            wrong += 1
-            print("%s: wanted status %d and the line\n%s\n--- it ended with %d, printing:\n%s---" %
-                  (what, status, line, run.returncode, run.stdout))
-    subprocess.run(["rm", "-rf", top])
+    with tempfile.TemporaryDirectory(prefix="tolva-page-runner-") as top:  # mode 0700, closed to other users
+        project, build = os.path.join(top, "project"), os.path.join(top, "build")
+        os.makedirs(os.path.join(project, "examples"))
+        os.makedirs(os.path.join(build, "tolva"))
+        open(os.path.join(project, "examples", "one.pdb"), "w").write("the probe for another user reads examples/\n")
+        open(os.path.join(build, "tolva", "tolva"), "w").write(TOOL)
+        os.chmod(os.path.join(build, "tolva", "tolva"), 0o755)
+        env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
+        wrong, skipped = 0, []
+        for what, blocks, status, line, need in ROWS:
+            if need and subprocess.run(["sh", "-c", need[1]], stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.DEVNULL).returncode:
+                skipped.append("%s: skipped, this machine lacks %s" % (what, need[0]))
+                continue
+            open(os.path.join(project, "page.md"), "w").write("".join("```\n%s\n```\n" % b for b in blocks))
+            run = subprocess.run([sys.executable, RUNNER, project, build, "page.md"], env=env, stdout=subprocess.PIPE,
+                                 stderr=subprocess.STDOUT, universal_newlines=True)
+            if run.returncode != status or line not in run.stdout.split("\n"):
+                wrong += 1
+                print("%s: wanted status %d and the line\n%s\n--- it ended with %d, printing:\n%s---" %
+                      (what, status, line, run.returncode, run.stdout))
     print("\n".join(skipped + ["%d rows, %d wrong, %d skipped" % (len(ROWS), wrong, len(skipped))]))
     return 1 if wrong else 77 if skipped else 0
 
