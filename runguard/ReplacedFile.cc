@@ -66,21 +66,41 @@ bool mount_root(int folder, const char* name)
   return (file.stx_mask & dir.stx_mask & STATX_MNT_ID) && file.stx_mnt_id != dir.stx_mnt_id;
 }
 
+// The id a stat in a user namespace shows for an owner it does not map
+// (/proc/sys/kernel/overflowuid, overflowgid); the usual 65534 where the
+// kernel does not tell.
+unsigned overflow_id(const char* setting)
+{
+  unsigned id = 65534;
+  if (FILE* file = std::fopen(setting, "re")) {
+    if (std::fscanf(file, "%u", &id) != 1) id = 65534;
+    std::fclose(file);
+  }
+  return id;
+}
+
 // Whether `id` of the file stands for an id of the run's user namespace,
-// by its map (/proc/self/uid_map or gid_map). A stat in a namespace shows
-// an unmapped owner as the overflow id, which the map does not hold.
-// Without /proc the namespace is taken as the first, where every id is.
-bool mapped(unsigned id, const char* map)
+// by its map (/proc/self/uid_map or gid_map). A stat there shows an
+// unmapped owner as the overflow id, which a rootless container's map
+// (0 100000 65536) holds all the same: outside the first namespace, whose
+// map holds every id, the overflow id is never taken for a mapped owner.
+// Without /proc the namespace is taken as the first.
+bool mapped(unsigned id, const char* map, const char* overflow)
 {
   FILE* ranges = std::fopen(map, "re");
   if (ranges == nullptr) return true;
   unsigned long long inside, outside, count;
-  bool found = false;
-  while (!found && std::fscanf(ranges, "%llu %llu %llu", &inside, &outside, &count) == 3)
-    found = id >= inside && id - inside < count;
+  bool found = false, every = false;
+  while (std::fscanf(ranges, "%llu %llu %llu", &inside, &outside, &count) == 3) {
+    found = found || (id >= inside && id - inside < count);
+    every = every || (inside == 0 && outside == 0 && count == 4294967295ULL);
+  }
   std::fclose(ranges);
-  return found;
+  return every || (found && id != overflow_id(overflow));
 }
+
+bool uid_mapped(uid_t id) { return mapped(id, "/proc/self/uid_map", "/proc/sys/kernel/overflowuid"); }
+bool gid_mapped(gid_t id) { return mapped(id, "/proc/self/gid_map", "/proc/sys/kernel/overflowgid"); }
 
 // Whether the run holds CAP_FOWNER in its user namespace.
 bool holds_fowner()
@@ -97,9 +117,9 @@ bool holds_fowner()
 bool sticky_allows(const struct stat& dir, const struct stat& file)
 {
   const uid_t self = geteuid();
-  auto owns = [self](uid_t owner) { return owner == self && mapped(owner, "/proc/self/uid_map"); };
+  auto owns = [self](uid_t owner) { return owner == self && uid_mapped(owner); };
   if (!(dir.st_mode & S_ISVTX) || owns(file.st_uid) || owns(dir.st_uid)) return true;
-  return holds_fowner() && mapped(file.st_uid, "/proc/self/uid_map") && mapped(file.st_gid, "/proc/self/gid_map");
+  return holds_fowner() && uid_mapped(file.st_uid) && gid_mapped(file.st_gid);
 }
 
 // Whether a rename in `folder` can put a new file in the place of `name`,
@@ -116,24 +136,14 @@ bool rename_replaces(int folder, const char* name, const struct stat& file)
 }
 
 // A rename the kernel refuses after all (a mount point it marks in no way
-// the run could see, a sticky rule judged otherwise): the file may still
+// the run could see, a sticky rule judged otherwise), or one the file
+// system does not do at all (a FUSE server's ENOSYS): the file may still
 // be written into, as the shell's > writes it, and the work is not lost.
-bool refused_rename(int error) { return error == EPERM || error == EACCES || error == EBUSY || error == EXDEV; }
-
-// Copies what `from` holds to `to`; false with errno set.
-bool copy_whole(int from, int to)
+// A failure of the disk (EIO, ENOSPC, EROFS) is no such refusal.
+bool refused_rename(int error)
 {
-  char block[1 << 15];
-  for (ssize_t n; (n = read(from, block, sizeof block)) != 0;) {
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    for (ssize_t done = 0, w; done < n; done += w)
-      if ((w = write(to, block + done, static_cast<size_t>(n - done))) < 0) {
-        if (errno != EINTR) return false;
-        w = 0;
-      }
-  }
-  return true;
+  return error == EPERM || error == EACCES || error == EBUSY || error == EXDEV || error == ENOSYS ||
+         error == EOPNOTSUPP;
 }
 
 // A temporary the folder refuses to the run, where the file itself may
@@ -164,9 +174,24 @@ int writer_of(const struct stat& file)
   return copy;
 }
 
+// The display name of `name` in `folder`, for a message.
+std::string path_in(int folder, const std::string& name)
+{
+  char link[32], at[PATH_MAX];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", folder);
+  const ssize_t n = folder == AT_FDCWD ? -1 : readlink(link, at, sizeof at);
+  if (n <= 0 || n >= static_cast<ssize_t>(sizeof at)) return name;
+  return std::string(at, static_cast<size_t>(n)) + "/" + name;
+}
+
+// The one way a file is opened to be written into, as the shell's > opens
+// it, but emptied only by Open.
+const int kIntoFlags = O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC;
+
 }  // namespace
 
-CReplacedFile::CReplacedFile(const char* name) : target(name), fd(-1), error(0), temporary(false), emptied(false)
+CReplacedFile::CReplacedFile(const char* name)
+  : target(name), fd(-1), error(0), temporary(false), emptiedAtOpen(false), madeAtOpen(false), leftError(0)
 {
   // An empty name names no file, as open would say; its temporary file
   // would land in the working folder.
@@ -184,72 +209,87 @@ CReplacedFile::CReplacedFile(const char* name) : target(name), fd(-1), error(0),
   // A name of nothing yet is followed below to where the file goes.
   struct stat st;
   const bool exists = stat(name, &st) == 0;
-  if (!exists && errno != ENOENT) {
+  if (!exists && errno != ENOENT)
     error = errno;
-    return;
-  }
-  if (exists && S_ISSOCK(st.st_mode)) {
-    // No open reaches a socket (ENXIO): one the run holds (standard output
-    // handed to a journal) is written through its descriptor, as a pipe is.
-    if ((fd = writer_of(st)) < 0) error = errno == EBADF ? ENXIO : errno;
-    return;
-  }
-  if (exists && !S_ISREG(st.st_mode)) {
-    path = target;
-    if (S_ISDIR(st.st_mode))
-      error = EISDIR;
-    else if (access(name, W_OK) != 0)
-      error = errno;
-    return;
-  }
-  final.reset(new CFollowedName(name));
-  struct stat at;
-  const int folder = final->GetFolder();
-  const bool reached = exists && final->GetError() == 0 &&
-                       fstatat(folder, final->GetName().c_str(), &at, AT_SYMLINK_NOFOLLOW) == 0 && same_file(at, st);
-  if (exists && !reached) {
+  else if (exists && !S_ISREG(st.st_mode))
+    InPlace(st);
+  else if (final.reset(new CFollowedName(name)), exists && !ReachedByName(st)) {
     // The kernel reaches a file that no name leads to (a deleted log
     // behind /dev/stdout, a memfd): it is written in place, through the
     // run's own descriptor of it, as a pipe is. Another process's is not
     // the run's to write.
     final.reset();
     if ((fd = writer_of(st)) < 0) error = errno;
+  } else if ((error = final->GetError()) == 0) {
+    if (exists)
+      Existing(st);
+    else
+      New();
+  }
+}
+
+void CReplacedFile::InPlace(const struct stat& st)
+{
+  if (S_ISSOCK(st.st_mode)) {
+    // No open reaches a socket (ENXIO): one the run holds (standard output
+    // handed to a journal) is written through its descriptor, as a pipe is.
+    if ((fd = writer_of(st)) < 0) error = errno == EBADF ? ENXIO : errno;
     return;
   }
-  if ((error = final->GetError()) != 0) return;
+  path = target;
+  if (S_ISDIR(st.st_mode))
+    error = EISDIR;
+  else if (access(target.c_str(), W_OK) != 0)
+    error = errno;
+}
+
+bool CReplacedFile::ReachedByName(const struct stat& st) const
+{
+  struct stat at;
+  return final->GetError() == 0 &&
+         fstatat(final->GetFolder(), final->GetName().c_str(), &at, AT_SYMLINK_NOFOLLOW) == 0 && same_file(at, st);
+}
+
+void CReplacedFile::Existing(const struct stat& st)
+{
   // No file replaces one the kernel keeps from being changed: the shell's
   // > fails there too.
-  const struct statx described = describe(folder, final->GetName().c_str());
-  if (exists && (has_attribute(described, STATX_ATTR_IMMUTABLE) || has_attribute(described, STATX_ATTR_APPEND))) {
+  const struct statx described = describe(final->GetFolder(), final->GetName().c_str());
+  if (has_attribute(described, STATX_ATTR_IMMUTABLE) || has_attribute(described, STATX_ATTR_APPEND))
     error = EPERM;
-    return;
-  }
-  if (exists && !rename_replaces(folder, final->GetName().c_str(), st)) {
-    WriteInto();
-    return;
-  }
+  else if (rename_replaces(final->GetFolder(), final->GetName().c_str(), st))
+    MakeTemporary(st.st_mode & 07777, true);
+  else if (!WriteInto())
+    Fail();
+}
+
+void CReplacedFile::New()
+{
   // A folder that only grows keeps every name made in it, a temporary's
   // too: a new file is made there only once the work is done.
-  if (!exists && has_attribute(describe(folder, ""), STATX_ATTR_APPEND)) {
-    if (faccessat(folder, ".", W_OK, AT_EACCESS) != 0)
-      error = errno;
-    else
-      path = target;
-    return;
-  }
-  std::string pattern = temporary_pattern(folder, final->GetName());
-  fd = make_removed_on_signal(&pattern[0], 0, folder);
+  if (!has_attribute(describe(final->GetFolder(), ""), STATX_ATTR_APPEND))
+    MakeTemporary(0666 & ~creation_mask(), false);
+  else if (faccessat(final->GetFolder(), ".", W_OK, AT_EACCESS) != 0)
+    error = errno;
+  else
+    madeAtOpen = true;
+}
+
+void CReplacedFile::MakeTemporary(mode_t mode, bool exists)
+{
+  std::string pattern = temporary_pattern(final->GetFolder(), final->GetName());
+  fd = make_removed_on_signal(&pattern[0], 0, final->GetFolder());
   if (fd < 0 && exists && folder_refused(errno)) {
-    WriteInto();
+    if (!WriteInto()) Fail();
     return;
   }
   if (fd < 0) {
-    error = errno;
+    Fail();
     return;
   }
   path = pattern;
   temporary = true;
-  if (fchmod(fd, exists ? st.st_mode & 07777 : 0666 & ~creation_mask()) != 0) Fail();
+  if (fchmod(fd, mode) != 0) Fail();
 }
 
 CReplacedFile::~CReplacedFile()
@@ -261,63 +301,76 @@ CReplacedFile::~CReplacedFile()
   }
 }
 
-void CReplacedFile::WriteInto()
+bool CReplacedFile::WriteInto()
 {
-  fd = openat(final->GetFolder(), final->GetName().c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) error = errno;
-  emptied = true;
+  fd = openat(final->GetFolder(), final->GetName().c_str(), kIntoFlags, 0666);
+  emptiedAtOpen = fd >= 0;
+  return fd >= 0;
 }
 
-bool CReplacedFile::CopyInto()
-{
-  const int refused = errno;
-  const int folder = final->GetFolder();
-  const int from = openat(folder, path.c_str(), O_RDONLY | O_CLOEXEC);
-  const int to = from < 0 ? -1 : openat(folder, final->GetName().c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
-  bool copied = to >= 0 && ftruncate(to, 0) == 0 && copy_whole(from, to);
-  if (to >= 0 && close(to) != 0) copied = false;
-  if (from >= 0) close(from);
-  // A file that cannot be written either keeps the rename's reason.
-  if (to < 0) errno = refused;
-  // The temporary goes with the object.
-  return copied || Fail();
-}
-
-bool CReplacedFile::Fail()
+CReplacedFile::Outcome CReplacedFile::Fail()
 {
   if (error == 0) error = errno;
-  return false;
+  return kFailed;
 }
 
 int CReplacedFile::Open()
 {
   if (error == 0 && fd < 0) {
     // A target written in place is opened only now: a pipe waits for its
-    // reader there.
-    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // reader there, and a new file in a folder that only grows is made.
+    fd = madeAtOpen ? openat(final->GetFolder(), final->GetName().c_str(), kIntoFlags, 0666)
+                    : open(path.c_str(), kIntoFlags, 0666);
     if (fd < 0) Fail();
   }
-  if (error == 0 && emptied && ftruncate(fd, 0) != 0) Fail();
-  emptied = false;
+  if (error == 0 && emptiedAtOpen && ftruncate(fd, 0) != 0) Fail();
+  emptiedAtOpen = madeAtOpen = false;
   return error == 0 ? fd : -1;
 }
 
-bool CReplacedFile::Commit()
+CReplacedFile::Outcome CReplacedFile::Commit()
 {
-  if (error != 0 || fd < 0) return false;
+  if (error != 0 || fd < 0) return kFailed;
   // On disk before it replaces anything.
   if (temporary && fsync(fd) != 0) return Fail();
-  int closed = close(fd);
+  const int closed = close(fd);
   fd = -1;
   if (closed != 0) return Fail();
-  if (!temporary) return true;
+  if (!temporary) return kDone;
   const int folder = final->GetFolder();
   if (renameat(folder, path.c_str(), folder, final->GetName().c_str()) != 0)
-    return refused_rename(errno) ? CopyInto() : Fail();
+    return refused_rename(errno) ? FallBack(errno) : Fail();
   // Renamed first: a signal in between finds no file under the old name.
   temporary = false;
   disarm_removal(path.c_str(), folder);
-  return true;
+  return kDone;
+}
+
+CReplacedFile::Outcome CReplacedFile::FallBack(int refused)
+{
+  // A file that cannot be written either keeps the rename's reason, and
+  // stays as it was.
+  if (!WriteInto()) {
+    error = refused;
+    return kFailed;
+  }
+  DropTemporary();
+  return kWriteAgain;
+}
+
+void CReplacedFile::DropTemporary()
+{
+  const int folder = final->GetFolder();
+  if (unlinkat(folder, path.c_str(), 0) != 0) {
+    // A folder made append-only meanwhile keeps the name: its room goes
+    // back all the same, and the run says what it leaves.
+    leftError = errno;
+    leftBehind = path_in(folder, path);
+    const int left = openat(folder, path.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+    if (left >= 0) close(left);
+  }
+  temporary = false;
+  disarm_removal(path.c_str(), folder);
 }
 
 }  // namespace runguard

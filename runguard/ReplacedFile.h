@@ -8,12 +8,13 @@
 // written into instead, as the shell's > does, but only once the work is
 // done; so is a new file made in a folder that only grows, where no
 // temporary could be removed, and a file whose rename is refused at the
-// end after all.
+// end after all, with no more room than > needs.
 #ifndef RUNGUARD_REPLACEDFILE_H
 #define RUNGUARD_REPLACEDFILE_H
 
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 
 namespace runguard {
 
@@ -41,33 +42,50 @@ public:
   // Where to write: -1 when the file could not be made or opened. A file
   // written into is emptied only now.
   int Open();
-  // Whether Open gives the target itself, not a temporary: what is
-  // written there shows at once, so a failure that can be known before
-  // the first byte must be found before Open.
-  bool WritesTarget() const { return !temporary; }
+  // Whether Open empties a file, or makes one that could never be
+  // removed: what a failure then leaves shows at once, so a failure that
+  // can be known before the first byte must be found before Open. A
+  // temporary, a device, a pipe or a descriptor's file loses nothing.
+  bool ChangedByOpen() const { return emptiedAtOpen || madeAtOpen; }
+
+  enum Outcome { kDone, kWriteAgain, kFailed };
   // Puts the written file in the target's place, with the target's
-  // permissions (a new file's are 0666 less the umask); where the kernel
-  // refuses the rename after all, writes it into the target instead, as
-  // the shell's > would. False when that fails.
-  bool Commit();
+  // permissions (a new file's are 0666 less the umask). Where the kernel
+  // refuses the rename after all, the target is to be written into, as
+  // the shell's > would (kWriteAgain): the temporary is dropped first, so
+  // that the file needs no more room than > gives it, and the text is
+  // written again from Open. kFailed, with GetError, when either fails.
+  Outcome Commit();
+  // The temporary that could not be removed when the rename was refused
+  // (a folder made append-only meanwhile), emptied all the same; "" when
+  // none was left. LeftError tells why.
+  const std::string& LeftBehind() const { return leftBehind; }
+  int LeftError() const { return leftError; }
 
 private:
-  bool Fail();
-  // Copies the complete temporary into the target.
-  bool CopyInto();
-  // Opens the existing file the links lead to, to be written into.
-  void WriteInto();
+  Outcome Fail();
+  void InPlace(const struct stat& st);
+  bool ReachedByName(const struct stat& st) const;
+  void Existing(const struct stat& st);
+  void New();
+  void MakeTemporary(mode_t mode, bool exists);
+  // Opens the target as the shell's > does, but empties nothing.
+  bool WriteInto();
+  Outcome FallBack(int refused);
+  void DropTemporary();
 
   std::string target;
-  // Where the target's links lead, for a file replaced.
+  // Where the target's links lead, for a regular file.
   std::unique_ptr<CFollowedName> final;
   // The temporary's name in that folder, or the target written in place.
   std::string path;
   int fd;
   int error;
   bool temporary;
-  // The file is written into, and emptied first.
-  bool emptied;
+  bool emptiedAtOpen;
+  bool madeAtOpen;
+  std::string leftBehind;
+  int leftError;
 };
 
 }  // namespace runguard

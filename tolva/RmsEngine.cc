@@ -591,13 +591,24 @@ void CRmsEngine::WriteAlignFile()
 {
   if (alignFile == nullptr) return;
   if (!alignOutput) PrepareAlignFile();
-  // A file written into is emptied at Open: what no PDB file can hold is
-  // found first, on a run that keeps nothing, so that it stays as it was.
-  if (alignOutput->WritesTarget()) {
+  // A file that Open empties, or makes in a folder that only grows, shows
+  // at once what a failure leaves: what no PDB file can hold is found
+  // first, on a run that keeps nothing, so that it stays as it was. A
+  // temporary, a device or a pipe has nothing to lose.
+  if (alignOutput->ChangedByOpen()) {
     CDiscardBuffer nowhere;
     oPdbstream dry(&nowhere);
     if (const CFragHandler* refused = WriteAlignment(dry)) throw too_large(alignFile, *refused);
   }
+  // A rename refused at the end leaves the file to be written into: the
+  // same text again, which was written whole once, so nothing refuses it.
+  while (WriteAlignText()) {
+  }
+  alignOutput.reset();
+}
+
+bool CRmsEngine::WriteAlignText()
+{
   const int fd = alignOutput->Open();
   if (fd < 0) throw align_file_error(alignFile, std::strerror(alignOutput->GetError()));
   runguard::CDescriptorBuffer buffer(fd);
@@ -606,8 +617,13 @@ void CRmsEngine::WriteAlignFile()
   pdb.flush();
   if (buffer.GetError() != 0) throw align_file_error(alignFile, std::strerror(buffer.GetError()));
   if (refused != nullptr) throw too_large(alignFile, *refused);
-  if (!alignOutput->Commit()) throw align_file_error(alignFile, std::strerror(alignOutput->GetError()));
-  alignOutput.reset();
+  const runguard::CReplacedFile::Outcome outcome = alignOutput->Commit();
+  if (outcome == runguard::CReplacedFile::kWriteAgain && !alignOutput->LeftBehind().empty())
+    std::cerr << "Temporary file " << alignOutput->LeftBehind()
+              << " could not be removed: " << std::strerror(alignOutput->LeftError()) << "." << std::endl;
+  if (outcome == runguard::CReplacedFile::kFailed)
+    throw align_file_error(alignFile, std::strerror(alignOutput->GetError()));
+  return outcome == runguard::CReplacedFile::kWriteAgain;
 }
 
 const CFragHandler* CRmsEngine::WriteAlignment(oPdbstream& pdb) const

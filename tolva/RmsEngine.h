@@ -102,6 +102,9 @@ private:
   void ReportFarthest();
   void BuildTree();
   void WriteAlignFile();
+  // Writes the -o file's text once; true where it is to be written again,
+  // into the file, its rename refused.
+  bool WriteAlignText();
   // The -o file's text; the structure no PDB file can hold, if one
   // stopped it.
   const CFragHandler* WriteAlignment(oPdbstream& pdb) const;
