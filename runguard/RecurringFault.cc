@@ -1,7 +1,7 @@
 #include "RecurringFault.h"
 
 #include <atomic>
-#include <ctime>
+#include <pthread.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -17,6 +17,25 @@ const int kSeccomp = 1;
 const unsigned kRecurSeconds = 1;
 
 std::atomic<int> gRunAgain{0};
+
+// The process that let the fault run again: a child forked since is not
+// bound by it.
+std::atomic<pid_t> gFaulted{0};
+
+// Set by the handler on the thread that met the fault, so that its end
+// runs ending_thread below. The C library stores the value of one of its
+// first 32 keys in the thread itself, with no allocation or lock, as a
+// handler may; a later key it may have to allocate for, so none is used.
+const pthread_key_t kPlainStoreKeys = 32;
+pthread_key_t gEndingKey;
+std::atomic<int> gEndingKeyMade{0};
+
+// The thread that met the fault lets the alarm in on return; once it ends,
+// every thread left may hold SIGALRM, so it waits for the alarm as it ends.
+void ending_thread(void*)
+{
+  if (getpid() == gFaulted.load()) end_unless_recurred();
+}
 
 }  // namespace
 
@@ -55,21 +74,34 @@ void back_onto_instruction(int signal, const siginfo_t* info, void* context)
 
 }  // namespace
 
-void note_fault_run_again(int signal) { gRunAgain.store(signal); }
+void prepare_for_faults()
+{
+  if (pthread_key_create(&gEndingKey, ending_thread) != 0) return;
+  if (gEndingKey < kPlainStoreKeys)
+    gEndingKeyMade.store(1);
+  else
+    pthread_key_delete(gEndingKey);
+}
 
-int fault_run_again() { return gRunAgain.load(); }
+void note_fault_run_again(int signal)
+{
+  gFaulted.store(getpid());
+  gRunAgain.store(signal);
+}
+
+int fault_awaiting_recurrence() { return gRunAgain.load(); }
 
 void exit_as_signalled(int signal) { _exit(128 + signal); }
 
 void end_unless_recurred()
 {
-  timespec left = {kRecurSeconds, 0};
-  while (nanosleep(&left, &left) != 0) {
-  }
-  exit_as_signalled(gRunAgain.load());
+  sigset_t all_but_alarm;
+  sigfillset(&all_but_alarm);
+  sigdelset(&all_but_alarm, SIGALRM);
+  for (;;) sigsuspend(&all_but_alarm);
 }
 
-void run_fault_again(int signal, siginfo_t* info, void* context, void (*on_alarm)(int, siginfo_t*, void*))
+void refault_on_return(int signal, siginfo_t* info, void* context, void (*on_alarm)(int, siginfo_t*, void*))
 {
   back_onto_instruction(signal, info, context);
   struct sigaction action = {};
@@ -78,6 +110,7 @@ void run_fault_again(int signal, siginfo_t* info, void* context, void (*on_alarm
   action.sa_flags = SA_SIGINFO;
   sigaction(SIGALRM, &action, nullptr);
   sigdelset(&static_cast<ucontext_t*>(context)->uc_sigmask, SIGALRM);
+  if (gEndingKeyMade.load()) pthread_setspecific(gEndingKey, &gEndingKey);
   alarm(kRecurSeconds);
 }
 

@@ -145,7 +145,7 @@ void remove_armed_files()
   remove_files();
   // At the first process of a PID namespace, a fault let run again that
   // did not recur ends the run at its next signal or its exit.
-  const int unrepeated = fault_run_again();
+  const int unrepeated = fault_awaiting_recurrence();
   if (unrepeated != 0 && getpid() == gOwner.load()) exit_as_signalled(unrepeated);
 }
 
@@ -170,7 +170,7 @@ void let_fault_recur(int signal, siginfo_t* info, void* context)
   note_fault_run_again(signal);
   remove_files();
   restore_default(signal);
-  run_fault_again(signal, info, context, remove_and_die);
+  refault_on_return(signal, info, context, remove_and_die);
 }
 
 // The signal is queued again to this thread, with its own information,
@@ -201,6 +201,7 @@ void install()
   static std::once_flag once;
   std::call_once(once, [] {
     gOwner.store(getpid());
+    if (getpid() == 1) prepare_for_faults();
     std::atexit(remove_armed_files);
     struct sigaction action = {};
     action.sa_sigaction = remove_and_die;
@@ -254,12 +255,12 @@ void draw_name(char* letters)
 // and the slot is never written again, as the end may be reading its path.
 // The thread, its signals held, waits for that end: a refusal would fail
 // the run before the signal that is ending it. An end begun by a fault let
-// run again at PID 1 is this thread's to make, once the fault has had its
-// second to recur: no signal reaches it.
+// run again at PID 1 comes with that fault's alarm, which every thread may
+// hold: this one lets it in, and no other signal.
 [[noreturn]] void wait_for_the_end(Slot& slot)
 {
   move<kCreating, kClaimed>(slot);
-  if (fault_run_again() != 0) end_unless_recurred();
+  if (fault_awaiting_recurrence() != 0) end_unless_recurred();
   for (;;) pause();
 }
 

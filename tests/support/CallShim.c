@@ -25,7 +25,10 @@
  * socket can be made. SHIM_EMFILE_AT=n: the n-th opening of a
  * /proc/self/fd/ path finds no descriptor; SHIM_EMFILE_DUP=1: so does every
  * dup. SHIM_RENAME_ERRNO=n: every rename fails with errno n, as the kernel
- * refuses one over a mount point it marks in no way a process sees. */
+ * refuses one over a mount point it marks in no way a process sees.
+ * SHIM_DIR/alarm gets a line for each alarm the process sets (alarm,
+ * setitimer of ITIMER_REAL, timer_settime): its seconds, "at " before an
+ * absolute time. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -43,6 +46,7 @@
 #include <sys/prctl.h>
 #include <pthread.h>
 #include <sys/syscall.h>
+#include <sys/time.h>
 #include <sys/uio.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -52,6 +56,9 @@ static int held, opened, created, taken, frozen;
 static struct timespec frozen_at;
 static volatile char* page;
 static int (*next_sigaction)(int, const struct sigaction*, struct sigaction*);
+static unsigned (*next_alarm)(unsigned);
+static int (*next_setitimer)(__itimer_which_t, const struct itimerval*, struct itimerval*);
+static int (*next_timer_settime)(timer_t, int, const struct itimerspec*, struct itimerspec*);
 
 /* Async-signal-safe: the unlink held may be a signal handler's. */
 static const char* in_dir(char* path, const char* name)
@@ -157,6 +164,11 @@ static int create_elsewhere(int dir, const char* path, int flags, int mode)
 __attribute__((constructor)) static void no_queue(void)
 {
   next_sigaction = (int (*)(int, const struct sigaction*, struct sigaction*))dlsym(RTLD_NEXT, "sigaction");
+  /* Looked up here, as a handler may set an alarm. */
+  next_alarm = (unsigned (*)(unsigned))dlsym(RTLD_NEXT, "alarm");
+  next_setitimer = (int (*)(__itimer_which_t, const struct itimerval*, struct itimerval*))dlsym(RTLD_NEXT, "setitimer");
+  next_timer_settime =
+    (int (*)(timer_t, int, const struct itimerspec*, struct itimerspec*))dlsym(RTLD_NEXT, "timer_settime");
   struct sock_filter only[] = {BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
                                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_rt_tgsigqueueinfo, 0, 1),
                                BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EAGAIN),
@@ -341,4 +353,39 @@ int rename(const char* from, const char* to)
 int renameat(int from_dir, const char* from, int to_dir, const char* to)
 {
   return rename_refused() ? -1 : syscall(SYS_renameat, from_dir, from, to_dir, to);
+}
+
+/* Appends "<at>S[.NNNNNNNNN]" to SHIM_DIR/alarm. Async-signal-safe. */
+static void note_alarm(const char* at, long seconds, long nanoseconds)
+{
+  char path[PATH_MAX], line[64];
+  int end = sizeof line;
+  line[--end] = '\n';
+  if (nanoseconds != 0) {
+    for (int k = 0; k < 9; ++k, nanoseconds /= 10) line[--end] = '0' + nanoseconds % 10;
+    line[--end] = '.';
+  }
+  do line[--end] = '0' + seconds % 10; while ((seconds /= 10) > 0);
+  for (int k = strlen(at); k > 0; --k) line[--end] = at[k - 1];
+  int fd = syscall(SYS_openat, AT_FDCWD, in_dir(path, "alarm"), O_WRONLY | O_CREAT | O_APPEND, 0600);
+  if (syscall(SYS_write, fd, line + end, sizeof line - end) < 0) abort();
+  close(fd);
+}
+
+unsigned alarm(unsigned seconds)
+{
+  note_alarm("", seconds, 0);
+  return next_alarm(seconds);
+}
+
+int setitimer(__itimer_which_t which, const struct itimerval* value, struct itimerval* old)
+{
+  if (which == ITIMER_REAL && value) note_alarm("", value->it_value.tv_sec, value->it_value.tv_usec * 1000L);
+  return next_setitimer(which, value, old);
+}
+
+int timer_settime(timer_t timer, int flags, const struct itimerspec* value, struct itimerspec* old)
+{
+  if (value) note_alarm(flags & TIMER_ABSTIME ? "at " : "", value->it_value.tv_sec, value->it_value.tv_nsec);
+  return next_timer_settime(timer, flags, value, old);
 }

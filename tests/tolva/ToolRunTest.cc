@@ -480,10 +480,16 @@ TEST(ToolRun, SignalWhileTheAlignedFileIsWrittenLeavesNothingBehind)
   // undefined instruction too, also one after a fault that did not recur),
   // and exits with 128 + the signal sent, whether a file is armed or not, a
   // SEGV from another process too, or of a fault that did not recur, also
-  // started with SIGALRM ignored and held and its input never ending
-  // (unended), with no thread to be had too, before a pipe's copy or as one
-  // is asked for, which then waits a second for the fault to recur.
+  // started with SIGALRM ignored and held and a run that never ends by
+  // itself (unended): its input never ending, with no thread to be had too,
+  // before a pipe's copy or as one is asked for, which then waits for the
+  // fault's alarm; or, once the thread that met the fault has ended, an -o
+  // FIFO nobody reads, or a FIFO input nobody writes. Each fault handled
+  // there arms one alarm, of one second.
   enum Moment { kWritten, kNone, kOnce, kWindow, kSecond, kHeld, kWaiting, kRaise, kSecondEnd, kPending, kAsked };
+  // What keeps an unended run from its end: its standard input, or a FIFO
+  // as its -o file or as an input.
+  enum Unended { kEnds, kStdin, kOutFifo, kInFifo };
   struct Row
   {
     int signal;
@@ -494,7 +500,7 @@ TEST(ToolRun, SignalWhileTheAlignedFileIsWrittenLeavesNothingBehind)
     bool taken = false;   // the name was another's file
     bool pid1 = false;
     bool plain = false;  // no -o file
-    bool unended = false;
+    Unended unended = kEnds;
   };
   const std::string named = "SHIM_NO_TMPFILE=1", create = "SHIM_HOLD_CREATE=tolva-pipe-", late = "SHIM_LATE=1",
                     raise = "SHIM_HOLD_RAISE=1", out_held = "SHIM_HOLD_UNLINK=out.pdb.",
@@ -525,10 +531,13 @@ TEST(ToolRun, SignalWhileTheAlignedFileIsWrittenLeavesNothingBehind)
                       {SIGILL, kNone, {"SHIM_FAULT_FSYNC=fpe-ill"}, 0, false, false, true},
                       {SIGSEGV, kOnce, {"SHIM_FAULT_FSYNC=accerr"}, 0, false, false, true},
                       {SIGFPE, kOnce, {named, "SHIM_FAULT_TMPFILE=fpe"}, 0, false, false, true},
-                      {SIGFPE, kOnce, {named, "SHIM_FAULT_TMPFILE=fpe"}, 0, false, false, true, false, true},
-                      {SIGFPE, kOnce, {"SHIM_FAULT_TMPFILE=fpe", "SHIM_NO_THREAD=1"}, 0, false, false, true, false, true},
+                      {SIGFPE, kOnce, {named, "SHIM_FAULT_TMPFILE=fpe"}, 0, false, false, true, false, kStdin},
+                      {SIGFPE, kOnce, {"SHIM_FAULT_TMPFILE=fpe", "SHIM_NO_THREAD=1"}, 0, false, false, true, false,
+                       kStdin},
                       {SIGFPE, kOnce, {named, "SHIM_FAULT_TMPFILE=fpe", "SHIM_NO_THREAD=1"}, 0, false, false, true, false,
-                       true},
+                       kStdin},
+                      {SIGFPE, kOnce, {"SHIM_FAULT_TMPFILE=fpe"}, 0, false, false, true, false, kOutFifo},
+                      {SIGFPE, kOnce, {"SHIM_FAULT_TMPFILE=fpe"}, 0, false, false, true, false, kInFifo},
                       {SIGSEGV, kWritten, {written}, 0, false, false, true},
                       {SIGTERM, kWritten, {"SHIM_HOLD_WRITE=/dev/null"}, 0, false, false, true, true}};
   TempDir out, shim;
@@ -538,14 +547,16 @@ TEST(ToolRun, SignalWhileTheAlignedFileIsWrittenLeavesNothingBehind)
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const bool namespaces = run_program("/usr/bin/unshare", {"-pf", "--kill-child", "--mount-proc", "true"}).status == 0;
   bool traced = false;
+  // Why rows did not run here, each reason once.
   std::string unseen;
+  auto skip = [&unseen](const std::string& why) {
+    if (unseen.find(why) == std::string::npos) unseen += (unseen.empty() ? "" : "; ") + why;
+  };
   // Each row on its own: a failing check ends its row alone.
   auto run_row = [&](const Row& row) {
     const int signal = row.signal;
-    if (row.pid1 && !namespaces) {
-      unseen = "unshare -p is refused here: no run was the first process of a PID namespace";
-      return;
-    }
+    if (row.pid1 && !namespaces)
+      return skip("unshare -p is refused here: no run was the first process of a PID namespace");
     RowLeftovers leftovers{-1, -1, out, shim};
     pid_t& child = leftovers.child;
     // A state the test can see, waited for, until the run ends: the bound
@@ -564,22 +575,30 @@ TEST(ToolRun, SignalWhileTheAlignedFileIsWrittenLeavesNothingBehind)
     int display[2], in[2];
     const bool window = row.moment == kWindow;
     pid_t& x = leftovers.x;
-    x = window && access("/usr/bin/Xvfb", X_OK) == 0 && access("/usr/bin/xdotool", X_OK) == 0 && pipe(display) == 0
-          ? fork() : -1;
-    if (x == 0) execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", std::to_string(display[1]).c_str(), nullptr);
+    for (const char* program : {"Xvfb", "xdotool"})
+      if (window && access((std::string("/usr/bin/") + program).c_str(), X_OK) != 0)
+        return skip(std::string("no ") + program + " here: the window row did not run");
+    ASSERT_TRUE(!window || pipe(display) == 0);
+    x = window ? fork() : -1;
+    if (x == 0) execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", std::to_string(display[1]).c_str(), nullptr), _exit(127);
+    ASSERT_TRUE(!window || x > 0);
     char number[16] = {};
-    if (x < 0 ? window : read(display[0], number, sizeof number - 1) <= 0) return;  // no X server here
-    if (x > 0) close(display[0]), close(display[1]);
+    const bool started = window && (close(display[1]), read(display[0], number, sizeof number - 1) > 0);
+    if (window) close(display[0]);
+    if (window && !started) return skip("Xvfb did not start here: the window row did not run");
     const std::string screen = ":" + std::to_string(std::atoi(number));
     write_file(out.file("out.pdb"), "previous contents\n");
-    for (const char* name : {"held", "go", "made", "waiting", "slept", "paused", "raise", "raise-go"})
+    for (const char* name : {"held", "go", "made", "waiting", "slept", "paused", "raise", "raise-go", "alarm"})
       unlink(shim.file(name).c_str());
     ASSERT_TRUE(pipe(in) == 0 && write(in[1], piped.data(), piped.size()) == ssize_t(piped.size()));
-    if (row.moment != kSecond && !row.unended) close(in[1]);
+    if (row.moment != kSecond && row.unended != kStdin) close(in[1]);
     std::vector<std::string> args = all;
     if (window) args = {TOLVA_BINARY, "-o", out.file("out.pdb"), example(1), example(2), example(3)};
     if (row.moment == kRaise || row.moment == kPending) args[3] = "1";
     if (row.moment == kAsked) args[6] = args[7] = fifo;
+    // /dev/stdin, whose copy meets the fault, ends; its loader with it.
+    if (row.unended == kOutFifo) args[5] = fifo;
+    if (row.unended == kInFifo) args[7] = fifo;
     if (row.plain) args.erase(args.begin() + 4, args.begin() + 6);
     if (row.pid1) args.insert(args.begin(), {"/usr/bin/unshare", "-pf", "--kill-child", "--mount-proc"});
     child = fork();
@@ -593,7 +612,7 @@ TEST(ToolRun, SignalWhileTheAlignedFileIsWrittenLeavesNothingBehind)
       sigset_t alarm;
       sigemptyset(&alarm);
       sigaddset(&alarm, SIGALRM);
-      if (row.unended) std::signal(SIGALRM, SIG_IGN), sigprocmask(SIG_BLOCK, &alarm, nullptr);
+      if (row.unended != kEnds) std::signal(SIGALRM, SIG_IGN), sigprocmask(SIG_BLOCK, &alarm, nullptr);
       rlimit size = {1 << 16, 1 << 16}, core = {0, 0};
       if (signal == SIGXFSZ) setrlimit(RLIMIT_FSIZE, &size);
       setrlimit(RLIMIT_CORE, &core);
@@ -610,9 +629,11 @@ TEST(ToolRun, SignalWhileTheAlignedFileIsWrittenLeavesNothingBehind)
       _exit(127);
     }
     close(in[0]);
-    // The tool's own process: the namespace's first is unshare's child.
+    // The tool's own process: the namespace's first is unshare's child,
+    // looked for only by a row that acts on the run, which holds it until
+    // then: one that ends by itself may be gone before it could be seen.
     pid_t tool = child;
-    if (row.pid1) {
+    if (row.pid1 && row.moment != kNone && row.moment != kOnce) {
       const std::string children = "/proc/" + std::to_string(child) + "/task/" + std::to_string(child) + "/children";
       ASSERT_TRUE(until([&] { return !read_file(children).empty(); }));
       tool = std::stoi(read_file(children));
@@ -646,10 +667,8 @@ TEST(ToolRun, SignalWhileTheAlignedFileIsWrittenLeavesNothingBehind)
     };
     int status = 0, code = 0, writer = -1;
     auto made = [&] { return !others(out.path(), "out.pdb").empty(); };
-    if (read_file(tasks + "/" + main + "/syscall").empty() && (row.moment == kSecond || row.moment == kAsked)) {
-      unseen = "no /proc/<tid>/syscall here: no signal reached a worker on the pipe";
-      return;
-    }
+    if ((row.moment == kSecond || row.moment == kAsked) && read_file(tasks + "/" + main + "/syscall").empty())
+      return skip("no /proc/<tid>/syscall here: no signal reached a worker on the pipe");
     switch (row.moment) {
       case kWritten:
         ASSERT_TRUE(until(noted("held")));
@@ -728,11 +747,14 @@ TEST(ToolRun, SignalWhileTheAlignedFileIsWrittenLeavesNothingBehind)
     write_file(shim.file("go"), "");
     EXPECT_EQ(code, traced ? row.code : 0) << signal << ": the run did not die of the fault itself";
     EXPECT_TRUE(row.moment != kWaiting || noted("made")()) << "the create did not land before the end";
-    // A copy asked for once the run let a fault run again waits its
-    // second for it to recur.
-    const bool asks = std::find(row.shim.begin(), row.shim.end(), named) != row.shim.end();
-    EXPECT_EQ(noted("slept")(), row.pid1 && row.moment == kOnce && asks) << "a wait for the fault to recur";
-    if (row.moment == kSecond || row.unended) close(in[1]);
+    // Each fault let run again armed the one bound, an alarm of a second:
+    // no thread, one that asks for a copy or one that ends, waits out a
+    // second of its own.
+    const bool twice = std::find(row.shim.begin(), row.shim.end(), "SHIM_FAULT_FSYNC=fpe-ill") != row.shim.end();
+    const bool faults = row.pid1 && (row.moment == kNone || row.moment == kOnce);
+    EXPECT_EQ(read_file(shim.file("alarm")), faults ? twice ? "1\n1\n" : "1\n" : "") << "the alarms set";
+    EXPECT_FALSE(noted("slept")()) << "a second waited out apart from the alarm";
+    if (row.moment == kSecond || row.unended == kStdin) close(in[1]);
     close(writer);
     if (window)
       EXPECT_EQ(status, 1 << 8);  // "Fatal IO error", as GTK has it
