@@ -209,23 +209,29 @@ CReplacedFile::CReplacedFile(const char* name)
   // A name of nothing yet is followed below to where the file goes.
   struct stat st;
   const bool exists = stat(name, &st) == 0;
-  if (!exists && errno != ENOENT)
+  if (!exists && errno != ENOENT) {
     error = errno;
-  else if (exists && !S_ISREG(st.st_mode))
+    return;
+  }
+  if (exists && !S_ISREG(st.st_mode)) {
     InPlace(st);
-  else if (final.reset(new CFollowedName(name)), exists && !ReachedByName(st)) {
+    return;
+  }
+  final.reset(new CFollowedName(name));
+  if (exists && !ReachedByName(st)) {
     // The kernel reaches a file that no name leads to (a deleted log
     // behind /dev/stdout, a memfd): it is written in place, through the
     // run's own descriptor of it, as a pipe is. Another process's is not
     // the run's to write.
     final.reset();
     if ((fd = writer_of(st)) < 0) error = errno;
-  } else if ((error = final->GetError()) == 0) {
-    if (exists)
-      Existing(st);
-    else
-      New();
+    return;
   }
+  if ((error = final->GetError()) != 0) return;
+  if (exists)
+    Existing(st);
+  else
+    New();
 }
 
 void CReplacedFile::InPlace(const struct stat& st)
@@ -279,10 +285,7 @@ void CReplacedFile::MakeTemporary(mode_t mode, bool exists)
 {
   std::string pattern = temporary_pattern(final->GetFolder(), final->GetName());
   fd = make_removed_on_signal(&pattern[0], 0, final->GetFolder());
-  if (fd < 0 && exists && folder_refused(errno)) {
-    if (!WriteInto()) Fail();
-    return;
-  }
+  if (fd < 0 && exists && folder_refused(errno) && WriteInto()) return;
   if (fd < 0) {
     Fail();
     return;
@@ -319,9 +322,8 @@ int CReplacedFile::Open()
   if (error == 0 && fd < 0) {
     // A target written in place is opened only now: a pipe waits for its
     // reader there, and a new file in a folder that only grows is made.
-    fd = madeAtOpen ? openat(final->GetFolder(), final->GetName().c_str(), kIntoFlags, 0666)
-                    : open(path.c_str(), kIntoFlags, 0666);
-    if (fd < 0) Fail();
+    const bool opened = madeAtOpen ? WriteInto() : (fd = open(path.c_str(), kIntoFlags, 0666)) >= 0;
+    if (!opened) Fail();
   }
   if (error == 0 && emptiedAtOpen && ftruncate(fd, 0) != 0) Fail();
   emptiedAtOpen = madeAtOpen = false;
